@@ -78,7 +78,8 @@ TEST(Vertex, CopiesNeverShareStorage)
     c[1] = 9;
     EXPECT_EQ(a[1], 2);
 
-    c = c;
+    Vertex const& same = c;
+    c = same;
     EXPECT_EQ(c, make({1, 9}));
 }
 
