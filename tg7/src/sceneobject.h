@@ -1,8 +1,9 @@
 #ifndef TG7_SCENEOBJECT_H
 #define TG7_SCENEOBJECT_H
 
-#include <exception>
 #include <string>
+
+#include "exceptions.h"
 
 namespace tg7 {
 
@@ -12,7 +13,7 @@ class Scene;
 // objects by name, so an owned object is renamed only through its scene.
 class SceneObject {
 public:
-    class exRenameFailed : public std::exception {
+    class exRenameFailed : public exGeneric {
     public:
         char const* what() const noexcept override;
     };
