@@ -46,7 +46,7 @@ public:
     class exInvalidRetrieval : public exGeneric {};
     class exNotOwned : public exGeneric {};
 
-    static uint const ARRAY_GROW_SIZE = 1000; // vertex slots of a new scene, and the growth step
+    static constexpr uint ARRAY_GROW_SIZE = 1000; // vertex slots of a new scene, and the growth step
 
     Scene();                     // needs a current OpenGL context (the light count is asked)
     Scene(Scene const&) = delete;
