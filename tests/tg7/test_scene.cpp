@@ -107,7 +107,7 @@ TEST_F(SceneTest, ClearAndDestructionSwitchOffOnlyTheSceneLights)
         SmallScene s = make_small_scene();
         s.scene->clear();
         EXPECT_TRUE(glIsEnabled(gl_light(last)));
-        s.scene->add_light(make_light("again").release());
+        give(*s.scene, make_light("again"), &Scene::add_light);
         EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     }
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
@@ -134,7 +134,7 @@ TEST_F(SceneTest, EraseDropsTheVertexToPolygonMap)
     SmallScene s = make_small_scene();
     s.scene->generate_vert_to_poly_map();
     ASSERT_FALSE(s.scene->get_vert_to_poly_map().empty());
-    delete *s.polys[3];
+    std::unique_ptr<Poly> taken(*s.polys[3]);
     s.scene->erase(s.polys[3]);
     EXPECT_TRUE(s.scene->get_vert_to_poly_map().empty());
 }

@@ -31,14 +31,14 @@ public:
 
     class exInvalidInsertion : public exGeneric {
     public:
-        enum REASON { INVALID_ID = 0, ID_IN_USE = 1 };
+        enum REASON : int { INVALID_ID = 0, ID_IN_USE = 1 };
         explicit exInvalidInsertion(REASON reason) : r(reason) {}
         char const* what() const noexcept override;
         REASON r;
     };
     class exInvalidRemoval : public exGeneric {
     public:
-        enum REASON { INVALID_ID = 0, IN_USE = 1, NOT_EMPTY = 2, NOT_FOUND = 3 };
+        enum REASON : int { INVALID_ID = 0, IN_USE = 1, NOT_EMPTY = 2, NOT_FOUND = 3 };
         explicit exInvalidRemoval(REASON reason) : r(reason) {}
         char const* what() const noexcept override;
         REASON r;
