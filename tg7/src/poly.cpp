@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "poly.h"
 
 #include "polygroup.h"
@@ -265,7 +267,7 @@ Vertex3D const& Poly::get_origin() const
     return origin;
 }
 
-Box3D Poly::bounding_box()
+Box3D Poly::bounding_box() const
 {
     Vertex3D lo, hi;
     calc_bounds(lo, hi);

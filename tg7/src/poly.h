@@ -5,6 +5,7 @@
 
 #include "box3d.h"
 #include "exceptions.h"
+#include "types.h"
 #include "vertex.h"
 
 #include <string>
@@ -56,7 +57,7 @@ public:
     void recalc_properties();                          // centre, then origin
     Vertex3D const& get_center() const;
     Vertex3D const& get_origin() const;
-    Box3D bounding_box();
+    Box3D bounding_box() const;                        // computed anew
 
     // group, material, drawing
     PolyGroup* get_group_assignment() const;

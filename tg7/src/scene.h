@@ -1,10 +1,9 @@
 #ifndef TG7_SCENE_H
 #define TG7_SCENE_H
 
-#include <GL/glew.h>
-
 #include "box3d.h"
 #include "exceptions.h"
+#include "types.h"
 #include "vertex.h"
 
 #include <list>
@@ -166,6 +165,7 @@ private:
     void destruct_helper();
     void delete_polys();
     void delete_old_lights();
+    void drop_old_lights_of(unsigned int gl_light);   // the saved copies that carry this OpenGL light
     void switch_off_lights();
     void reset_vert_arrays();
     void grow_if_full();
@@ -183,7 +183,6 @@ private:
     Table<Texture> tex_table;
     std::list<Light*> lights;
     std::list<Light*> old_lights;
-    std::vector<uint> old_light_slots;   // the OpenGL light of each saved copy, in old_lights order
     Table<Light> light_table;
     std::list<ShaderProgram*> shader_programs;
     Table<ShaderProgram> shader_table;
