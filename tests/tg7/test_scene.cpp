@@ -216,6 +216,8 @@ TEST_F(SceneTest, DimAndUndimRestoreTheLitLights)
     scene.dim_lights(0.5f);
     EXPECT_FLOAT_EQ(ambience_of(*a), 0.1f);
     EXPECT_FLOAT_EQ(ambience_of(*c), 0.1f);
+    scene.dim_lights(0.5f);  // dims further; the originals stay saved
+    EXPECT_FLOAT_EQ(ambience_of(*a), 0.05f);
     scene.undim_lights();
     EXPECT_FLOAT_EQ(ambience_of(*a), 0.2f);
     EXPECT_FLOAT_EQ(ambience_of(*c), 0.2f);

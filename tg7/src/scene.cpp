@@ -455,16 +455,28 @@ void Scene::resend_lights()
     }
 }
 
+bool Scene::has_old_light_of(unsigned int gl_light) const
+{
+    for (Light const* copy : old_lights) {
+        if (copy->get_light_assignment() == gl_light)
+            return true;
+    }
+    return false;
+}
+
+// The colours saved by an earlier dim_lights are kept until undim_lights, so
+// dimming twice dims further and undim_lights still restores the originals.
 void Scene::dim_lights(float factor)
 {
-    delete_old_lights();
     for (std::size_t i = 0; i < gl_light_assn.size(); ++i) {
         Light* l = gl_light_assn[i];
         if (!l)
             continue;
-        std::unique_ptr<Light> copy(new Light(*l)); // carries the slot's OpenGL light
-        old_lights.push_back(copy.get());
-        copy.release();
+        if (!has_old_light_of(static_cast<unsigned int>(GL_LIGHT0 + i))) {
+            std::unique_ptr<Light> copy(new Light(*l)); // carries the slot's OpenGL light
+            old_lights.push_back(copy.get());
+            copy.release();
+        }
         l->dim(factor);
     }
 }

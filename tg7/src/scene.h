@@ -100,8 +100,8 @@ public:
     void rename_light(std::string const& old_name, std::string const& new_name);
     void rename_light(Light* light, std::string const& new_name);
     void resend_lights();                        // all parameters of every lit light, and enables it
-    void dim_lights(float factor);
-    void undim_lights();
+    void dim_lights(float factor);               // saves the colours of lights not dimmed yet
+    void undim_lights();                         // restores the saved colours
 
     // shader programs
     void add_shader_program(ShaderProgram* program);
@@ -166,6 +166,7 @@ private:
     void delete_polys();
     void delete_old_lights();
     void drop_old_lights_of(unsigned int gl_light);   // the saved copies that carry this OpenGL light
+    bool has_old_light_of(unsigned int gl_light) const;
     void switch_off_lights();
     void reset_vert_arrays();
     void grow_if_full();
