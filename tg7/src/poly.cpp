@@ -34,14 +34,6 @@ bool is_finite(Vertex3D const& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-Vertex3D bounds_center(Vertex3D const& lo, Vertex3D const& hi)
-{
-    Vertex3D c;
-    for (int j = 0; j < 3; ++j)
-        c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
-    return c;
-}
-
 } // namespace
 
 bool Poly::GroupSorter::operator()(Poly* a, Poly* b) const
@@ -224,10 +216,14 @@ void Poly::unset_normal_overrides()
     normal_override = false;
 }
 
-void Poly::calc_bounds(Vertex3D& lo, Vertex3D& hi) const
+void Poly::seed_bounds(Vertex3D& lo, Vertex3D& hi)
 {
     lo = Vertex3D(BOUNDS_SEED, BOUNDS_SEED, BOUNDS_SEED);
     hi = Vertex3D(-BOUNDS_SEED, -BOUNDS_SEED, -BOUNDS_SEED);
+}
+
+void Poly::extend_bounds(Vertex3D& lo, Vertex3D& hi) const
+{
     for (uint index : static_cast<Indices const&>(*this)) {
         Vertex3D const& v = owner.get_vert(index);
         for (int j = 0; j < 3; ++j) {
@@ -239,10 +235,24 @@ void Poly::calc_bounds(Vertex3D& lo, Vertex3D& hi) const
     }
 }
 
+Vertex3D Poly::bounds_center(Vertex3D const& lo, Vertex3D const& hi)
+{
+    Vertex3D c;
+    for (int j = 0; j < 3; ++j)
+        c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
+    return c;
+}
+
+Box3D Poly::bounds_box(Vertex3D const& lo, Vertex3D const& hi)
+{
+    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), bounds_center(lo, hi));
+}
+
 void Poly::recalc_center()
 {
     Vertex3D lo, hi;
-    calc_bounds(lo, hi);
+    seed_bounds(lo, hi);
+    extend_bounds(lo, hi);
     center = bounds_center(lo, hi);
 }
 
@@ -270,8 +280,9 @@ Vertex3D const& Poly::get_origin() const
 Box3D Poly::bounding_box() const
 {
     Vertex3D lo, hi;
-    calc_bounds(lo, hi);
-    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), bounds_center(lo, hi));
+    seed_bounds(lo, hi);
+    extend_bounds(lo, hi);
+    return bounds_box(lo, hi);
 }
 
 // group, material, drawing

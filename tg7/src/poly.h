@@ -86,7 +86,11 @@ private:
     void init_texture_coordinates();
     void init_fields(GLenum type);
     void check_corner(uint i) const;
-    void calc_bounds(Vertex3D& lo, Vertex3D& hi) const;
+    // Axis-aligned bounds, shared with PolyGroup: seed, widen by the corners, then size and centre.
+    static void seed_bounds(Vertex3D& lo, Vertex3D& hi);
+    void extend_bounds(Vertex3D& lo, Vertex3D& hi) const; // Scene::exInvalidRetrieval for an empty slot
+    static Vertex3D bounds_center(Vertex3D const& lo, Vertex3D const& hi);
+    static Box3D bounds_box(Vertex3D const& lo, Vertex3D const& hi);
     Vertex3D const* corner_vertex(uint i) const;        // null when the corner names no filled slot
     void send_corner(uint i) const;
 
