@@ -190,9 +190,14 @@ Vector3D const& Poly::calc_normal(bool force)
     Vector3D n = b | a;
     // Collinear or non-finite corners have no direction: give the zero vector, not NaN.
     real len = n.length();
-    if (len > 0 && std::isfinite(len))
+    if (len > 0 && std::isfinite(len)) {
         n.normalize();
-    normal = is_finite(n) && len > 0 ? n : Vector3D(0, 0, 0);
+        if (is_finite(n)) {
+            normal = n;
+            return normal;
+        }
+    }
+    normal = Vector3D(0, 0, 0);
     return normal;
 }
 
