@@ -761,6 +761,7 @@ protected:
     bool canAddOrDelete() const;
 
     void adjustVertexIndices(unsigned int index, int amount);
+    void removeJointKeyframes(unsigned int joint);   // part of removeBoneJoint
     void adjustTriangleIndices(unsigned int index, int amount);
 
     // Selection helpers (model_select).
