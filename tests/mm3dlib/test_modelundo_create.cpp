@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mm3dlib/texture.h"
+#include "tests/mm3dlib/model_fixture.h"
 #include "tests/mm3dlib/undo_harness.h"
 
 namespace
@@ -14,24 +15,19 @@ using undo_harness::counts;
 using undo_harness::Counts;
 using undo_harness::describe;
 
-// Eight vertices (2 and 6 in no triangle), three triangles, two groups (triangles 0, 2 and
-// triangle 1), two colour materials (group 0 uses the first); every element distinguishable
-// by its values.
+typedef undo_harness::Test ModelUndoCreate;
+
+// The shared fixture plus vertices 4 (in no triangle), 5, 6 and 7 (in no triangle) and
+// triangle 2 (5, 6, 3) in group 1: groups 0 = {0, 1} with material 0 and 1 = {2}.
 void buildFixture(Model& m)
 {
-    for (int i = 0; i < 8; ++i)
-        m.addVertex(i, i * 2.0, i * 3.0 + 0.25);
-    m.addTriangle(0, 1, 3);
-    m.addTriangle(3, 4, 5);
-    m.addTriangle(4, 5, 7);
-    m.addGroup("left");
-    m.addGroup("right");
-    m.addTriangleToGroup(0, 0);
-    m.addTriangleToGroup(0, 2);
-    m.addTriangleToGroup(1, 1);
-    m.addColorMaterial("red");
-    m.addColorMaterial("blue");
-    m.setGroupTextureId(0, 0);
+    model_fixture::build(m);
+    m.addVertex(2, 0, 0);
+    m.addVertex(2, 1, 0);
+    m.addVertex(2, 2, 0.5);
+    m.addVertex(3, 3, 3);
+    m.addTriangle(5, 6, 3);
+    m.addTriangleToGroup(1, 2);
 }
 
 void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
@@ -40,7 +36,7 @@ void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
         undo_harness::expectRoundTrip(c);
 }
 
-TEST(ModelUndoCreate, CreationRoundTrips)
+TEST_F(ModelUndoCreate, CreationRoundTrips)
 {
     expectRoundTrips({
         {"add vertex", buildFixture, [](Model& m) { m.addVertex(7, 8, 9); }},
@@ -50,15 +46,15 @@ TEST(ModelUndoCreate, CreationRoundTrips)
              m.addVertex(7, 8, 9);
              m.addVertex(-1, -2, -3);
          }},
-        {"add triangle", buildFixture, [](Model& m) { m.addTriangle(2, 6, 1); }},
+        {"add triangle", buildFixture, [](Model& m) { m.addTriangle(4, 7, 0); }},
         {"add vertex and triangle",
          buildFixture,
          [](Model& m) { m.addTriangle(0, 5, m.addVertex(1, 1, 1)); }},
         {"add two triangles",
          buildFixture,
          [](Model& m) {
-             m.addTriangle(2, 6, 1);
-             m.addTriangle(6, 2, 0);
+             m.addTriangle(4, 7, 0);
+             m.addTriangle(7, 4, 1);
          }},
         {"add group", buildFixture, [](Model& m) { m.addGroup("new"); }},
         {"add colour material", buildFixture, [](Model& m) { m.addColorMaterial("green"); }},
@@ -66,21 +62,21 @@ TEST(ModelUndoCreate, CreationRoundTrips)
     });
 }
 
-TEST(ModelUndoCreate, DeletionRoundTrips)
+TEST_F(ModelUndoCreate, DeletionRoundTrips)
 {
     expectRoundTrips({
-        {"delete vertex", buildFixture, [](Model& m) { m.deleteVertex(6); }},
-        {"delete vertices 6 then 2",
+        {"delete vertex", buildFixture, [](Model& m) { m.deleteVertex(4); }},
+        {"delete vertices 7 then 4",
          buildFixture,
          [](Model& m) {
-             m.deleteVertex(6);
-             m.deleteVertex(2);
+             m.deleteVertex(7);
+             m.deleteVertex(4);
          }},
-        {"delete vertices 2 then 5",  // 6 has moved down to 5
+        {"delete vertices 4 then 6",  // 7 has moved down to 6
          buildFixture,
          [](Model& m) {
-             m.deleteVertex(2);
-             m.deleteVertex(5);
+             m.deleteVertex(4);
+             m.deleteVertex(6);
          }},
         {"delete grouped triangle", buildFixture, [](Model& m) { m.deleteTriangle(0); }},
         {"delete two triangles",
@@ -104,7 +100,7 @@ TEST(ModelUndoCreate, DeletionRoundTrips)
     });
 }
 
-TEST(ModelUndoCreate, MembershipRoundTrips)
+TEST_F(ModelUndoCreate, MembershipRoundTrips)
 {
     expectRoundTrips({
         {"add to group", buildFixture, [](Model& m) { m.addTriangleToGroup(1, 0); }},
@@ -112,9 +108,9 @@ TEST(ModelUndoCreate, MembershipRoundTrips)
          buildFixture,
          [](Model& m) {
              m.addTriangleToGroup(1, 0);
-             m.addTriangleToGroup(1, 2);
+             m.addTriangleToGroup(1, 1);
          }},
-        {"remove from group", buildFixture, [](Model& m) { m.removeTriangleFromGroup(0, 2); }},
+        {"remove from group", buildFixture, [](Model& m) { m.removeTriangleFromGroup(0, 1); }},
         {"move between groups",
          buildFixture,
          [](Model& m) {
@@ -126,7 +122,7 @@ TEST(ModelUndoCreate, MembershipRoundTrips)
 
 // ---- records on their own --------------------------------------------------------
 
-TEST(ModelUndoCreate, CombineMergesOnlyTheSameClass)
+TEST_F(ModelUndoCreate, CombineMergesOnlyTheSameClass)
 {
     Model::Vertex* v = Model::Vertex::get();
     MU_AddVertex add;
@@ -156,7 +152,7 @@ TEST(ModelUndoCreate, CombineMergesOnlyTheSameClass)
     v->release();
 }
 
-TEST(ModelUndoCreate, SizesCountEntries)
+TEST_F(ModelUndoCreate, SizesCountEntries)
 {
     MU_AddVertex av;
     MU_AddTriangle at;
@@ -209,55 +205,55 @@ TEST(ModelUndoCreate, SizesCountEntries)
     EXPECT_EQ(Model::Vertex::s_recycle.front(), v);
 }
 
-TEST(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
+TEST_F(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
 {
     Model m;
     buildFixture(m);
     m.setUndoEnabled(true);
-    m.addTriangleToGroup(0, 1);
-    m.addTriangleToGroup(1, 1);  // merged: the entry now names group 1
+    m.addTriangleToGroup(0, 2);
+    m.addTriangleToGroup(1, 2);  // merged: the one entry for triangle 2 now names group 1
     m.operationComplete("add");
     m.undo();
-    // Undo takes triangle 1 out of group 1 once: its first listing (from the fixture) goes.
-    EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 2, 1}));
-    EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({1}));
+    // Undo takes triangle 2 out of group 1 once; group 0 keeps it.
+    EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 1, 2}));
+    EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({2}));
 }
 
-TEST(ModelUndoCreate, DeletedVerticesComeBackInOrder)
+TEST_F(ModelUndoCreate, DeletedVerticesComeBackInOrder)
 {
     Model m;
     buildFixture(m);
     m.setUndoEnabled(true);
-    std::vector<Model::Vertex*>& v = undo_harness::vertexList(m);
+    std::vector<Model::Vertex*>& v = model_fixture::vertices(m);
     const std::vector<Model::Vertex*> before = v;
-    const std::vector<Model::Vertex*> after = {before[0], before[1], before[3], before[4],
-                                               before[5], before[7]};
-    m.deleteVertex(6);
-    m.deleteVertex(2);
+    const std::vector<Model::Vertex*> after = {before[0], before[1], before[2], before[3],
+                                               before[5], before[6]};
+    m.deleteVertex(7);
+    m.deleteVertex(4);
     m.operationComplete("delete");
     EXPECT_EQ(v, after);
-    EXPECT_EQ(m.getTriangleVertex(2, 2), 5);  // corner 7 moved down twice
+    EXPECT_EQ(m.getTriangleVertex(2, 1), 5);  // corner 6 moved down
     m.undo();
     EXPECT_EQ(v, before);
-    EXPECT_EQ(m.getTriangleVertex(2, 2), 7);
+    EXPECT_EQ(m.getTriangleVertex(2, 1), 6);
     m.redo();
     EXPECT_EQ(v, after);
 }
 
-TEST(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
+TEST_F(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
 {
     Model m;
     buildFixture(m);
-    Model::Vertex* v = undo_harness::vertexList(m)[6];
-    Model::Group* g = undo_harness::groupList(m)[1];
+    Model::Vertex* v = model_fixture::vertices(m)[7];
+    Model::Group* g = model_fixture::groups(m)[1];
     const Counts before = counts();
-    m.deleteVertex(6);
+    m.deleteVertex(7);
     m.deleteGroup(1);
     EXPECT_EQ(Model::Vertex::s_recycle.front(), v);
     EXPECT_EQ(Model::Group::s_recycle.front(), g);
 
     m.addVertex(1, 1, 1);  // a creation record frees nothing: the vertex is in the model
-    EXPECT_EQ(undo_harness::vertexList(m).back(), v);  // the pool hands out the latest first
+    EXPECT_EQ(model_fixture::vertices(m).back(), v);  // the pool hands out the latest first
     EXPECT_EQ(ModelUndo::s_allocated, before.records);
 }
 
@@ -265,7 +261,7 @@ TEST(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
 
 // While an animation is shown the raw back-ends refuse to act; a record whose replay was
 // refused keeps the elements where they are, and discarding it later frees only what it holds.
-TEST(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
+TEST_F(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
 {
     const Counts baseline = counts();
     {
@@ -274,7 +270,7 @@ TEST(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
         m.setUndoEnabled(true);
         m.addVertex(7, 8, 9);
         m.operationComplete("add");
-        Model::Vertex* added = undo_harness::vertexList(m).back();
+        Model::Vertex* added = model_fixture::vertices(m).back();
 
         undo_harness::animationMode(m) = Model::ANIMMODE_SKELETAL;
         m.undo();  // refused: the vertex stays in the model
@@ -283,7 +279,7 @@ TEST(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
         EXPECT_TRUE(m.canRedo());
 
         m.addGroup("drop the redo side");  // the undone record is discarded
-        EXPECT_EQ(undo_harness::vertexList(m).back(), added);
+        EXPECT_EQ(model_fixture::vertices(m).back(), added);
         EXPECT_EQ(std::count(Model::Vertex::s_recycle.begin(), Model::Vertex::s_recycle.end(),
                              added),
                   0);
@@ -291,15 +287,15 @@ TEST(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
     EXPECT_TRUE(counts() == baseline) << describe(counts());
 }
 
-TEST(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
+TEST_F(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
 {
     const Counts baseline = counts();
     {
         Model m;
         buildFixture(m);
         m.setUndoEnabled(true);
-        Model::Vertex* deleted = undo_harness::vertexList(m)[6];
-        m.deleteVertex(6);
+        Model::Vertex* deleted = model_fixture::vertices(m)[7];
+        m.deleteVertex(7);
         m.operationComplete("delete");
 
         undo_harness::animationMode(m) = Model::ANIMMODE_FRAME;
@@ -311,19 +307,19 @@ TEST(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
         EXPECT_EQ(m.getVertexCount(), 7);
         m.undo();  // now the model takes it back
         ASSERT_EQ(m.getVertexCount(), 8);
-        EXPECT_EQ(undo_harness::vertexList(m)[6], deleted);
+        EXPECT_EQ(model_fixture::vertices(m)[7], deleted);
     }
     EXPECT_TRUE(counts() == baseline) << describe(counts());
 }
 
-TEST(ModelUndoCreate, RefusedUndoOfDeletionReleasesHeldElementWhenDiscarded)
+TEST_F(ModelUndoCreate, RefusedUndoOfDeletionReleasesHeldElementWhenDiscarded)
 {
     const Counts baseline = counts();
     {
         Model m;
         buildFixture(m);
         m.setUndoEnabled(true);
-        Model::Triangle* deleted = undo_harness::triangleList(m)[1];
+        Model::Triangle* deleted = model_fixture::triangles(m)[1];
         m.deleteTriangle(1);
         m.operationComplete("delete");
 

@@ -364,10 +364,10 @@ void sendUndo(Model& model, Undo* record)
     (model.*Peek::send)(record);
 }
 
-std::vector<Model::Vertex*>& vertexList(Model& model) { return model.*Peek::vertices; }
-std::vector<Model::Triangle*>& triangleList(Model& model) { return model.*Peek::triangles; }
-std::vector<Model::Group*>& groupList(Model& model) { return model.*Peek::groups; }
-std::vector<Model::Material*>& materialList(Model& model) { return model.*Peek::materials; }
+void Test::TearDown()
+{
+    model_free_primitives();
+}
 Model::AnimationMode& animationMode(Model& model) { return model.*Peek::animationMode; }
 
 void expectRoundTrip(const Case& c)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mm3dlib/model.h"
 
 class Undo;
@@ -40,13 +42,16 @@ std::string describe(const Counts& c);
 // Hands a record to the model's undo history as the model's own edits do.
 void sendUndo(Model& model, Undo* record);
 
-// The model's element lists, for fixtures and test-side edits that need the objects.
-std::vector<Model::Vertex*>& vertexList(Model& model);
-std::vector<Model::Triangle*>& triangleList(Model& model);
-std::vector<Model::Group*>& groupList(Model& model);
-std::vector<Model::Material*>& materialList(Model& model);
 // The model's animation mode, set directly to make the raw back-ends refuse to act.
 Model::AnimationMode& animationMode(Model& model);
+
+// Base of tests that make element objects: empties the pools afterwards, so that nothing
+// waits in a pool when the process ends.
+class Test : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+};
 
 // One row: a fixture that fills a new model (undo is off while it runs), and an edit.
 struct Case
