@@ -9,6 +9,9 @@
 // each entry with whether the record holds the element at the moment: an element changes
 // hands only when the model's back-end reports that it acted, and the release hooks free
 // exactly the elements the record holds.
+//
+// The record families follow one another in this header and in modelundo.cpp, each under its
+// own heading; modelundo.cpp keeps the helpers they share at its top.
 
 #include <list>
 
