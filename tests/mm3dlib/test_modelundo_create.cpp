@@ -15,8 +15,6 @@ using undo_harness::counts;
 using undo_harness::Counts;
 using undo_harness::describe;
 
-typedef undo_harness::Test ModelUndoCreate;
-
 // The shared fixture plus vertices 4 (in no triangle), 5, 6 and 7 (in no triangle) and
 // triangle 2 (5, 6, 3) in group 1: groups 0 = {0, 1} with material 0 and 1 = {2}.
 void buildFixture(Model& m)
@@ -36,7 +34,7 @@ void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
         undo_harness::expectRoundTrip(c);
 }
 
-TEST_F(ModelUndoCreate, CreationRoundTrips)
+TEST(ModelUndoCreate, CreationRoundTrips)
 {
     expectRoundTrips({
         {"add vertex", buildFixture, [](Model& m) { m.addVertex(7, 8, 9); }},
@@ -62,7 +60,7 @@ TEST_F(ModelUndoCreate, CreationRoundTrips)
     });
 }
 
-TEST_F(ModelUndoCreate, DeletionRoundTrips)
+TEST(ModelUndoCreate, DeletionRoundTrips)
 {
     expectRoundTrips({
         {"delete vertex", buildFixture, [](Model& m) { m.deleteVertex(4); }},
@@ -100,7 +98,7 @@ TEST_F(ModelUndoCreate, DeletionRoundTrips)
     });
 }
 
-TEST_F(ModelUndoCreate, MembershipRoundTrips)
+TEST(ModelUndoCreate, MembershipRoundTrips)
 {
     expectRoundTrips({
         {"add to group", buildFixture, [](Model& m) { m.addTriangleToGroup(1, 0); }},
@@ -122,7 +120,7 @@ TEST_F(ModelUndoCreate, MembershipRoundTrips)
 
 // ---- records on their own --------------------------------------------------------
 
-TEST_F(ModelUndoCreate, CombineMergesOnlyTheSameClass)
+TEST(ModelUndoCreate, CombineMergesOnlyTheSameClass)
 {
     Model::Vertex* v = Model::Vertex::get();
     MU_AddVertex add;
@@ -152,7 +150,7 @@ TEST_F(ModelUndoCreate, CombineMergesOnlyTheSameClass)
     v->release();
 }
 
-TEST_F(ModelUndoCreate, SizesCountEntries)
+TEST(ModelUndoCreate, SizesCountEntries)
 {
     MU_AddVertex av;
     MU_AddTriangle at;
@@ -205,7 +203,7 @@ TEST_F(ModelUndoCreate, SizesCountEntries)
     EXPECT_EQ(Model::Vertex::s_recycle.front(), v);
 }
 
-TEST_F(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
+TEST(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
 {
     Model m;
     buildFixture(m);
@@ -219,7 +217,7 @@ TEST_F(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
     EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({2}));
 }
 
-TEST_F(ModelUndoCreate, DeletedVerticesComeBackInOrder)
+TEST(ModelUndoCreate, DeletedVerticesComeBackInOrder)
 {
     Model m;
     buildFixture(m);
@@ -240,7 +238,7 @@ TEST_F(ModelUndoCreate, DeletedVerticesComeBackInOrder)
     EXPECT_EQ(v, after);
 }
 
-TEST_F(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
+TEST(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
 {
     Model m;
     buildFixture(m);
@@ -261,7 +259,7 @@ TEST_F(ModelUndoCreate, UndoOffReleasesDeletedElementsAtOnce)
 
 // While an animation is shown the raw back-ends refuse to act; a record whose replay was
 // refused keeps the elements where they are, and discarding it later frees only what it holds.
-TEST_F(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
+TEST(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
 {
     const Counts baseline = counts();
     {
@@ -287,7 +285,7 @@ TEST_F(ModelUndoCreate, RefusedUndoOfCreationKeepsElementInModel)
     EXPECT_TRUE(counts() == baseline) << describe(counts());
 }
 
-TEST_F(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
+TEST(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
 {
     const Counts baseline = counts();
     {
@@ -312,7 +310,7 @@ TEST_F(ModelUndoCreate, RefusedUndoOfDeletionKeepsElementWithRecord)
     EXPECT_TRUE(counts() == baseline) << describe(counts());
 }
 
-TEST_F(ModelUndoCreate, RefusedUndoOfDeletionReleasesHeldElementWhenDiscarded)
+TEST(ModelUndoCreate, RefusedUndoOfDeletionReleasesHeldElementWhenDiscarded)
 {
     const Counts baseline = counts();
     {

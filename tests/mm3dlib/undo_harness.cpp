@@ -303,6 +303,17 @@ void withUndoOff(const Case& c)
     expectSane(model);
 }
 
+// Empties the element pools once every test has run: pooled objects live for the whole
+// process, and the leak checker of the sanitizer build would report them at exit.
+class FlushPools : public ::testing::Environment
+{
+public:
+    void TearDown() override { model_free_primitives(); }
+};
+
+const ::testing::Environment* const s_flushPools =
+    ::testing::AddGlobalTestEnvironment(new FlushPools);
+
 }  // namespace
 
 Snapshot snapshot(Model& model)
@@ -364,10 +375,6 @@ void sendUndo(Model& model, Undo* record)
     (model.*Peek::send)(record);
 }
 
-void Test::TearDown()
-{
-    model_free_primitives();
-}
 Model::AnimationMode& animationMode(Model& model) { return model.*Peek::animationMode; }
 
 void expectRoundTrip(const Case& c)

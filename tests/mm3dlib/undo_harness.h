@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "mm3dlib/model.h"
 
 class Undo;
@@ -44,14 +42,6 @@ void sendUndo(Model& model, Undo* record);
 
 // The model's animation mode, set directly to make the raw back-ends refuse to act.
 Model::AnimationMode& animationMode(Model& model);
-
-// Base of tests that make element objects: empties the pools afterwards, so that nothing
-// waits in a pool when the process ends.
-class Test : public ::testing::Test
-{
-protected:
-    void TearDown() override;
-};
 
 // One row: a fixture that fills a new model (undo is off while it runs), and an edit.
 struct Case
