@@ -287,6 +287,24 @@ void roundTrip(const Case& c, Ending ending)
     expectSane(model);
 }
 
+// The edit's operation is still open when it is undone.
+void undoOpenOperation(const Case& c)
+{
+    Model model;
+    c.build(model);
+    model.setUndoEnabled(true);
+    const Snapshot s0 = snapshot(model);
+    c.edit(model);
+    const Snapshot s1 = snapshot(model);
+
+    model.undoCurrent();
+    expectSame(s0, snapshot(model), "undo of the open operation");
+    EXPECT_STREQ(model.getRedoOpName(), "Partial operation");
+    model.redo();
+    expectSame(s1, snapshot(model), "redo of the partial operation");
+    expectSane(model);
+}
+
 void withUndoOff(const Case& c)
 {
     Model model;
@@ -377,6 +395,16 @@ void sendUndo(Model& model, Undo* record)
 
 Model::AnimationMode& animationMode(Model& model) { return model.*Peek::animationMode; }
 
+namespace
+{
+void expectBaseline(const Counts& baseline)
+{
+    const Counts after = counts();
+    EXPECT_TRUE(after == baseline) << "before: " << describe(baseline) << "\nafter:  "
+                                   << describe(after);
+}
+}  // namespace
+
 void expectRoundTrip(const Case& c)
 {
     SCOPED_TRACE(c.name);
@@ -391,16 +419,17 @@ void expectRoundTrip(const Case& c)
     {
         SCOPED_TRACE(e.name);
         roundTrip(c, e.ending);
-        const Counts after = counts();
-        EXPECT_TRUE(after == baseline) << "before: " << describe(baseline) << "\nafter:  "
-                                       << describe(after);
+        expectBaseline(baseline);
     }
 
+    {
+        SCOPED_TRACE("open operation");
+        undoOpenOperation(c);
+        expectBaseline(baseline);
+    }
     SCOPED_TRACE("undo off");
     withUndoOff(c);
-    const Counts after = counts();
-    EXPECT_TRUE(after == baseline) << "before: " << describe(baseline) << "\nafter:  "
-                                   << describe(after);
+    expectBaseline(baseline);
 }
 
 }  // namespace undo_harness

@@ -52,8 +52,8 @@ struct Case
 };
 
 // edit -> S1, undo -> S0, redo -> S1 (same objects), undo -> S0; then the same ending in the
-// done state, after a new edit, and with undo off; after each model is destroyed the counts
-// are back at their baseline. Failures are reported through gtest under the row's name.
+// done state, after a new edit, undone while its operation is still open, and with undo off;
+// after each model is destroyed the counts are back at their baseline. Failures are reported through gtest under the row's name.
 void expectRoundTrip(const Case& c);
 
 }  // namespace undo_harness
