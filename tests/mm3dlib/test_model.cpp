@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "mm3dlib/log.h"
@@ -271,6 +270,21 @@ TEST(Model, DeletionsSendTheirRecordAfterTheRemovalAndRefuseBadIndices)
     EXPECT_EQ((int)m.m_materials.size(), 2);
     EXPECT_EQ(m.getGroupCount(), 2);
     EXPECT_STREQ(m.getTextureName(0), "red");
+}
+
+// When the back-end refuses, no record takes the element: it stays in the
+// model and is released once, by the model.
+TEST(Model, RefusedRemovalSendsNoDeletionRecord)
+{
+    ModelProbe m;
+    model_fixture::build(m);
+    m.setUndoEnabled(true);
+    const int records = ModelUndo::s_allocated;
+    EXPECT_DEBUG_DEATH(m.deleteVertex(1), "still used");
+    EXPECT_EQ(ModelUndo::s_allocated, records);
+    EXPECT_EQ(m.getVertexCount(), 4);
+    m.operationComplete("delete");
+    EXPECT_FALSE(m.canUndo());
 }
 
 TEST(Model, DeletingAVertexInUseByATriangleNeedsTheTriangleGoneFirst)
