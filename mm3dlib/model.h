@@ -762,6 +762,7 @@ protected:
 
     void adjustVertexIndices(unsigned int index, int amount);
     void removeJointKeyframes(unsigned int joint);   // part of removeBoneJoint
+    void setupPoint(Point* point);                   // part of setupJoints
     void adjustTriangleIndices(unsigned int index, int amount);
 
     // Selection helpers (model_select).

@@ -348,6 +348,7 @@ void Model::setupJoints()
     m_validJoints = true;
     if (m_animationMode != ANIMMODE_NONE)
         return;
+    log_debug("setupJoints()\n");
     for (size_t j = 0; j < m_joints.size(); ++j)
     {
         Joint* joint = m_joints[j];
@@ -360,5 +361,33 @@ void Model::setupJoints()
         else
             joint->m_absolute = joint->m_relative;
         joint->m_final = joint->m_absolute;
+    }
+    for (size_t p = 0; p < m_points.size(); ++p)
+        setupPoint(m_points[p]);
+}
+
+void Model::setupPoint(Point* point)
+{
+    double t[3];
+    double r[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        t[i] = point->m_translation[i];
+        r[i] = point->m_rotation[i];
+    }
+    if (point->m_jointIndex >= 0 && point->m_jointIndex < (int)m_joints.size())
+    {
+        const Matrix& a = m_joints[point->m_jointIndex]->m_absolute;
+        a.inverseTranslateVector(t);
+        a.inverseRotateVector(t);
+        Matrix rot;
+        rot.setRotation(r);
+        rot = rot * a.getInverse();
+        rot.getRotation(r);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        point->m_localTranslation[i] = t[i];
+        point->m_localRotation[i] = r[i];
     }
 }
