@@ -86,11 +86,7 @@ TEST(ModelInsert, RemovingAVertexInUseIsRefused)
 {
     ModelProbe m;
     model_fixture::build(m);
-    bool removed = true;
-    EXPECT_DEBUG_DEATH(removed = m.removeVertex(1), "still used");
-#ifdef NDEBUG
-    EXPECT_FALSE(removed);
-#endif
+    EXPECT_DEBUG_DEATH(EXPECT_FALSE(m.removeVertex(1)), "still used");
     EXPECT_EQ(m.m_vertices.size(), 4u);
     EXPECT_EQ(corners(m), std::vector<unsigned>({0, 1, 2, 1, 3, 2}));
 }
