@@ -1,0 +1,961 @@
+// The Model object: construction, error texts, the undo hand-off, the
+// add/delete guard, read-only queries, the undo entry points and statistics.
+
+#include "model.h"
+
+#include <utility>
+
+#include "log.h"
+#include "modelstatus.h"
+#include "modelundo.h"
+#include "texture.h"
+#include "undo.h"
+#include "undomgr.h"
+
+int Model::s_glTextures = 0;
+std::string Model::s_lastFilterError = "No error";
+
+namespace
+{
+// Live Model objects.
+int _allocated = 0;
+
+const char* const ERROR_TEXTS[] = {
+    "Success",
+    "File is an unknown type",
+    "Operation not supported for this file type",
+    "Invalid argument (internal error, probably null pointer argument)",
+    "File does not exist",
+    "Permission denied",
+    "Could not open file",
+    "Could not read from file",
+    "File is the wrong type or corrupted",
+    "Unsupported version",
+    "File contains invalid data",
+    "Unexpected end of file",
+    NULL,  // filter specific
+    "Unknown error",
+};
+const unsigned ERROR_TEXT_COUNT = sizeof(ERROR_TEXTS) / sizeof(ERROR_TEXTS[0]);
+}  // namespace
+
+// ---- construction ------------------------------------------------------------
+
+Model::Model()
+    : m_initialized(true),
+      m_canvasDrawMode(0),
+      m_drawJoints(JOINTMODE_BONES),
+      m_validNormals(false),
+      m_validJoints(false),
+      m_forceAddOrDelete(false),
+      m_numFrames(0),
+      m_animationMode(ANIMMODE_NONE),
+      m_animationLoop(true),
+      m_currentFrame(0),
+      m_currentAnim(0),
+      m_currentTime(0.0),
+      m_saved(false),
+      m_selectionMode(SelectVertices),
+      m_undoMgr(NULL),
+      m_undoEnabled(false)
+{
+    m_localMatrix.loadIdentity();
+    for (unsigned v = 0; v < MAX_BACKGROUND_IMAGES; ++v)
+        m_background[v] = new BackgroundImage();
+    m_undoMgr = new UndoManager();
+    ++_allocated;
+}
+
+namespace
+{
+// Gives every element of a list back to its pool, last first.
+template <typename T>
+void releaseAll(std::vector<T*>& list)
+{
+    while (!list.empty())
+    {
+        T* obj = list.back();
+        list.pop_back();
+        obj->release();
+    }
+}
+}  // namespace
+
+Model::~Model()
+{
+    log_debug("deleting model\n");
+
+    for (std::list<TextureContext*>::iterator it = m_textureContexts.begin();
+         it != m_textureContexts.end(); ++it)
+        deleteGlTextures((*it)->m_context);
+    while (!m_textureContexts.empty())
+    {
+        delete m_textureContexts.front();
+        m_textureContexts.pop_front();
+    }
+
+    releaseAll(m_vertices);
+    releaseAll(m_triangles);
+    releaseAll(m_groups);
+    releaseAll(m_materials);
+    releaseAll(m_skelAnims);
+    releaseAll(m_joints);
+    releaseAll(m_points);
+    releaseAll(m_frameAnims);
+
+    for (size_t i = 0; i < m_formatData.size(); ++i)
+        delete m_formatData[i];
+    m_formatData.clear();
+
+    for (unsigned v = 0; v < MAX_BACKGROUND_IMAGES; ++v)
+        delete m_background[v];
+
+    delete m_undoMgr;
+    --_allocated;
+}
+
+// ---- error texts -------------------------------------------------------------
+
+const char* Model::errorToString(Model::ModelError e, Model* model)
+{
+    unsigned code = (unsigned)e;
+    if (code == ERROR_FILTER_SPECIFIC)
+        return model ? model->getFilterSpecificError() : getLastFilterSpecificError();
+    if (code < ERROR_TEXT_COUNT)
+        return ERROR_TEXTS[code];
+    return "Invalid error code";
+}
+
+void Model::setFilterSpecificError(const char* text)
+{
+    m_filterSpecificError = text ? text : "";
+    s_lastFilterError = m_filterSpecificError;
+}
+
+// ---- undo hand-off and guard -------------------------------------------------
+
+// Marks the model changed; the record goes to the history when undo is on,
+// otherwise it frees what it owns and itself at once.
+void Model::sendUndo(Undo* undo)
+{
+    if (!undo)
+        return;
+    setSaved(false);
+    if (m_undoEnabled)
+    {
+        m_undoMgr->addUndo(undo);
+    }
+    else
+    {
+        undo->undoRelease();
+        undo->release();
+    }
+}
+
+void Model::displayFrameAnimPrimitiveError()
+{
+    model_status(this, StatusError, STATUSTIME_LONG,
+                 "Cannot add or delete because you have frame animations.  "
+                 "Try \"Merge...\" instead.");
+}
+
+bool Model::canAddOrDelete() const
+{
+    return m_animationMode == ANIMMODE_NONE && (m_frameAnims.empty() || m_forceAddOrDelete);
+}
+
+// ---- queries -----------------------------------------------------------------
+
+int Model::getNumFrames() const
+{
+    int frames = 0;
+    for (size_t a = 0; a < m_skelAnims.size(); ++a)
+        frames += (int)m_skelAnims[a]->m_frameCount;
+    return frames;
+}
+
+std::list<int> Model::getBoneJointVertices(const int& joint) const
+{
+    std::list<int> vertices;
+    if (joint < -1 || joint >= (int)m_joints.size())
+        return vertices;
+    for (size_t v = 0; v < m_vertices.size(); ++v)
+        if (m_vertices[v]->m_jointIndex == joint)
+            vertices.push_back((int)v);
+    return vertices;
+}
+
+int Model::getBoneJointParent(const unsigned int& joint) const
+{
+    return joint < m_joints.size() ? m_joints[joint]->m_parent : -1;
+}
+
+const char* Model::getBoneJointName(const unsigned int& joint) const
+{
+    return joint < m_joints.size() ? m_joints[joint]->m_name.c_str() : NULL;
+}
+
+int Model::getVertexBoneJoint(const unsigned int& vertex) const
+{
+    return vertex < m_vertices.size() ? m_vertices[vertex]->m_jointIndex : -1;
+}
+
+int Model::getTriangleVertex(unsigned int triangle, unsigned int corner) const
+{
+    if (triangle >= m_triangles.size() || corner > 2)
+        return -1;
+    return (int)m_triangles[triangle]->m_vertexIndices[corner];
+}
+
+bool Model::getNormal(unsigned int triangle, unsigned int corner, float* normal) const
+{
+    if (triangle >= m_triangles.size() || corner > 2 || !normal)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        normal[i] = (float)m_triangles[triangle]->m_smoothNormals[corner][i];
+    return true;
+}
+
+bool Model::getVertexCoords(const unsigned int& vertex, double* coord) const
+{
+    if (!coord)
+        return false;
+    switch (m_animationMode)
+    {
+    case ANIMMODE_NONE:
+        if (vertex >= m_vertices.size())
+            return false;
+        for (int i = 0; i < 3; ++i)
+            coord[i] = m_vertices[vertex]->m_coord[i];
+        return true;
+    case ANIMMODE_SKELETAL:
+    {
+        if (vertex >= m_keyframeVertices.size() || vertex >= m_vertices.size())
+            return false;
+        const KeyframeVertex& kv = m_keyframeVertices[vertex];
+        int joint = m_vertices[vertex]->m_jointIndex;
+        if (joint < 0 || joint >= (int)m_joints.size())
+        {
+            for (int i = 0; i < 3; ++i)
+                coord[i] = kv.m_coord[i];
+            return true;
+        }
+        Vector v(kv.m_coord);
+        v.transform(m_joints[joint]->m_final);
+        for (int i = 0; i < 3; ++i)
+            coord[i] = v.get(i);
+        return true;
+    }
+    case ANIMMODE_FRAME:
+        if (vertex >= m_vertices.size())
+            return false;
+        if (!getFrameAnimVertexCoords(m_currentAnim, m_currentFrame, vertex, coord[0],
+                                      coord[1], coord[2]))
+            for (int i = 0; i < 3; ++i)
+                coord[i] = m_vertices[vertex]->m_coord[i];
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Model::getVertexCoords2d(const unsigned int& vertex, const ProjectionDirection& dir,
+                              double* coord) const
+{
+    if (!coord || vertex >= m_vertices.size())
+        return false;
+    const double* c = m_vertices[vertex]->m_coord;
+    switch (dir)
+    {
+    case ViewFront:  coord[0] = c[0];  coord[1] = c[1];  return true;
+    case ViewBack:   coord[0] = -c[0]; coord[1] = c[1];  return true;
+    case ViewLeft:   coord[0] = -c[2]; coord[1] = c[1];  return true;
+    case ViewRight:  coord[0] = c[2];  coord[1] = c[1];  return true;
+    case ViewTop:    coord[0] = c[0];  coord[1] = -c[2]; return true;
+    case ViewBottom: coord[0] = c[0];  coord[1] = c[2];  return true;
+    default:         return false;
+    }
+}
+
+bool Model::getBoneJointCoords(const unsigned int& joint, double* coord) const
+{
+    if (!coord || joint >= m_joints.size())
+        return false;
+    const Matrix& m = m_animationMode == ANIMMODE_SKELETAL ? m_joints[joint]->m_final
+                                                           : m_joints[joint]->m_absolute;
+    m.getTranslation(coord);
+    return true;
+}
+
+bool Model::getBoneJointFinalMatrix(const unsigned int& joint, Matrix& m) const
+{
+    if (joint >= m_joints.size())
+        return false;
+    m = m_joints[joint]->m_final;
+    return true;
+}
+
+bool Model::getPointFinalMatrix(const unsigned int& point, Matrix& m) const
+{
+    if (point >= m_points.size())
+        return false;
+    const Point* p = m_points[point];
+    Matrix own;
+    if (m_animationMode == ANIMMODE_SKELETAL)
+    {
+        own.setTranslation(p->m_localTranslation);
+        own.setRotation(p->m_localRotation);
+        if ((unsigned)p->m_jointIndex < m_joints.size())
+            m = own * m_joints[p->m_jointIndex]->m_final;
+        else
+            m = own * m_localMatrix;
+    }
+    else
+    {
+        own.setTranslation(p->m_translation);
+        own.setRotation(p->m_rotation);
+        m = own * m_localMatrix;
+    }
+    return true;
+}
+
+// ---- creation ------------------------------------------------------------------
+
+int Model::addVertex(double x, double y, double z)
+{
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return -1;
+    }
+    Vertex* vertex = Vertex::get();
+    vertex->m_coord[0] = x;
+    vertex->m_coord[1] = y;
+    vertex->m_coord[2] = z;
+    unsigned index = m_vertices.size();
+    m_vertices.push_back(vertex);
+
+    MU_AddVertex* undo = new MU_AddVertex();
+    undo->addVertex(index, vertex);
+    sendUndo(undo);
+    return (int)index;
+}
+
+int Model::addTriangle(unsigned int v1, unsigned int v2, unsigned int v3)
+{
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return -1;
+    }
+    if (v1 >= m_vertices.size() || v2 >= m_vertices.size() || v3 >= m_vertices.size())
+        return -1;
+    Triangle* triangle = Triangle::get();
+    triangle->m_vertexIndices[0] = v1;
+    triangle->m_vertexIndices[1] = v2;
+    triangle->m_vertexIndices[2] = v3;
+    unsigned index = m_triangles.size();
+    m_triangles.push_back(triangle);
+    invalidateNormals();
+
+    MU_AddTriangle* undo = new MU_AddTriangle();
+    undo->addTriangle(index, triangle);
+    sendUndo(undo);
+    return (int)index;
+}
+
+// Position and rotation are given in model space and stored in the parent's
+// frame. A parent that is not an existing joint is refused.
+int Model::addBoneJoint(const char* name, const double& x, const double& y, const double& z,
+                        const double& xrot, const double& yrot, const double& zrot,
+                        const int& parent)
+{
+    if (m_animationMode != ANIMMODE_NONE || parent >= (int)m_joints.size())
+        return -1;
+    log_debug("New joint at %f,%f,%f\n", x, y, z);
+    Joint* joint = Joint::get();
+    joint->m_parent = parent < 0 ? -1 : parent;
+    joint->m_name = name ? name : "";
+
+    double trans[3] = {x, y, z};
+    double rot[3] = {xrot, yrot, zrot};
+    if (parent >= 0)
+    {
+        const Matrix& pa = m_joints[parent]->m_absolute;
+        pa.inverseTranslateVector(trans);
+        pa.inverseRotateVector(trans);
+        Matrix r;
+        r.setRotation(rot);
+        r = r * pa.getInverse();
+        r.getRotation(rot);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        joint->m_localTranslation[i] = trans[i];
+        joint->m_localRotation[i] = rot[i];
+    }
+
+    unsigned index = m_joints.size();
+    if (!insertBoneJoint(index, joint))
+    {
+        joint->release();
+        return -1;
+    }
+    setupJoints();
+    return (int)index;
+}
+
+int Model::addPoint(const char* name, const double& x, const double& y, const double& z,
+                    const double& xrot, const double& yrot, const double& zrot,
+                    const int& joint)
+{
+    if (m_animationMode != ANIMMODE_NONE)
+        return -1;
+    log_debug("New point at %f,%f,%f\n", x, y, z);
+    Point* point = Point::get();
+    point->m_name = name ? name : "";
+    point->m_translation[0] = x;
+    point->m_translation[1] = y;
+    point->m_translation[2] = z;
+    point->m_rotation[0] = xrot;
+    point->m_rotation[1] = yrot;
+    point->m_rotation[2] = zrot;
+    if ((unsigned)joint < m_joints.size())
+        point->m_jointIndex = joint;
+    unsigned index = m_points.size();
+    if (!insertPoint(index, point))
+    {
+        point->release();
+        return -1;
+    }
+    setupJoints();
+    return (int)index;
+}
+
+bool Model::setTriangleVertices(unsigned int triangle, unsigned int v1, unsigned int v2,
+                                unsigned int v3)
+{
+    if (m_animationMode != ANIMMODE_NONE || triangle >= m_triangles.size() ||
+        v1 >= m_vertices.size() || v2 >= m_vertices.size() || v3 >= m_vertices.size())
+        return false;
+    Triangle* t = m_triangles[triangle];
+    t->m_vertexIndices[0] = v1;
+    t->m_vertexIndices[1] = v2;
+    t->m_vertexIndices[2] = v3;
+    invalidateNormals();
+    return true;
+}
+
+// ---- deletion ----------------------------------------------------------------------
+// A deletion record is sent only once its element has left the model, so an
+// element is never both in the model and owned by a record.
+
+void Model::deleteVertex(unsigned int index)
+{
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return;
+    }
+    if (index >= m_vertices.size())
+        return;
+    Vertex* vertex = m_vertices[index];
+    if (!removeVertex(index))
+        return;
+    MU_DeleteVertex* undo = new MU_DeleteVertex();
+    undo->deleteVertex(index, vertex);
+    sendUndo(undo);
+}
+
+void Model::deleteTriangle(unsigned int index)
+{
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return;
+    }
+    if (index >= m_triangles.size())
+        return;
+    for (unsigned g = 0; g < m_groups.size(); ++g)
+        removeTriangleFromGroup(g, index);
+    Triangle* triangle = m_triangles[index];
+    if (!removeTriangle(index))
+        return;
+    MU_DeleteTriangle* undo = new MU_DeleteTriangle();
+    undo->deleteTriangle(index, triangle);
+    sendUndo(undo);
+}
+
+// Rebinds the joint's vertices and re-parents its children (keeping their
+// model-space bind pose) before the joint is taken out.
+void Model::deleteBoneJoint(unsigned int index)
+{
+    if (m_animationMode != ANIMMODE_NONE || index >= m_joints.size())
+        return;
+    Joint* joint = m_joints[index];
+    const int parent = joint->m_parent;
+    if (parent < 0)
+    {
+        for (size_t j = 0; j < m_joints.size(); ++j)
+            if (m_joints[j]->m_parent == (int)index)
+            {
+                model_status(this, StatusError, STATUSTIME_LONG, "cannot delete root joint");
+                return;
+            }
+    }
+
+    for (unsigned v = 0; v < m_vertices.size(); ++v)
+        if (m_vertices[v]->m_jointIndex == (int)index)
+            setVertexBoneJoint(v, parent);
+
+    Matrix m;
+    if (parent >= 0 && parent < (int)m_joints.size())
+        m = m_joints[parent]->m_absolute.getInverse();
+
+    for (unsigned c = 0; c < m_joints.size(); ++c)
+    {
+        if (m_joints[c]->m_parent != (int)index)
+            continue;
+        setBoneJointParent(c, parent);
+        m_joints[c]->m_absolute = m_joints[c]->m_absolute * m;
+        double rot[3];
+        double trans[3];
+        m_joints[c]->m_absolute.getRotation(rot);
+        m_joints[c]->m_absolute.getTranslation(trans);
+        setBoneJointRotation(c, rot);
+        setBoneJointTranslation(c, trans);
+    }
+
+    if (!removeBoneJoint(index))
+        return;
+    m_validJoints = false;
+    log_debug("parent was %d\n", parent);
+    // Joint deletion is not recorded yet, so the joint goes back to its pool.
+    joint->release();
+    setupJoints();
+}
+
+void Model::deletePoint(unsigned int index)
+{
+    if (index >= m_points.size())
+        return;
+    Point* point = m_points[index];
+    if (removePoint(index))
+        point->release();
+    setupJoints();
+}
+
+void Model::deleteOrphanedVertices()
+{
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+    for (size_t v = 0; v < m_vertices.size(); ++v)
+        m_vertices[v]->m_marked = false;
+    for (size_t t = 0; t < m_triangles.size(); ++t)
+        for (int c = 0; c < 3; ++c)
+        {
+            unsigned v = m_triangles[t]->m_vertexIndices[c];
+            if (v < m_vertices.size())
+                m_vertices[v]->m_marked = true;
+        }
+    for (int v = (int)m_vertices.size() - 1; v >= 0; --v)
+        if (!m_vertices[v]->m_marked)
+            deleteVertex(v);
+}
+
+void Model::deleteFlattenedTriangles()
+{
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+    for (int t = (int)m_triangles.size() - 1; t >= 0; --t)
+    {
+        const unsigned* vi = m_triangles[t]->m_vertexIndices;
+        if (vi[0] == vi[1] || vi[0] == vi[2] || vi[1] == vi[2])
+            deleteTriangle(t);
+    }
+}
+
+namespace
+{
+bool usesUnmarkedSelectedVertex(const Model::Triangle* t,
+                                const std::vector<Model::Vertex*>& vertices)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        unsigned v = t->m_vertexIndices[c];
+        if (v < vertices.size() && vertices[v]->m_selected && !vertices[v]->m_marked)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+// Hidden triangles that use a deleted selected vertex go too, so that no
+// triangle is left pointing at a vertex that is gone.
+void Model::deleteSelected()
+{
+    if (m_animationMode == ANIMMODE_SKELETAL)
+    {
+        if (m_currentAnim >= m_skelAnims.size() ||
+            m_currentFrame >= m_skelAnims[m_currentAnim]->m_frameCount)
+            return;
+        for (int j = (int)m_joints.size() - 1; j >= 0; --j)
+            if (m_joints[j]->m_selected)
+            {
+                deleteSkelAnimKeyframe(m_currentAnim, m_currentFrame, j, true);
+                deleteSkelAnimKeyframe(m_currentAnim, m_currentFrame, j, false);
+            }
+        return;
+    }
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+
+    for (size_t v = 0; v < m_vertices.size(); ++v)
+        m_vertices[v]->m_marked = false;
+    for (int t = (int)m_triangles.size() - 1; t >= 0; --t)
+    {
+        if (!m_triangles[t]->m_selected)
+            continue;
+        for (int c = 0; c < 3; ++c)
+        {
+            unsigned v = m_triangles[t]->m_vertexIndices[c];
+            if (v < m_vertices.size())
+                m_vertices[v]->m_marked = true;
+        }
+        deleteTriangle(t);
+    }
+    for (int t = (int)m_triangles.size() - 1; t >= 0; --t)
+        if (usesUnmarkedSelectedVertex(m_triangles[t], m_vertices))
+            deleteTriangle(t);
+    for (int v = (int)m_vertices.size() - 1; v >= 0; --v)
+        if (m_vertices[v]->m_selected && !m_vertices[v]->m_marked)
+            deleteVertex(v);
+    deleteOrphanedVertices();
+    for (int j = (int)m_joints.size() - 1; j >= 0; --j)
+        if (m_joints[j]->m_selected)
+            deleteBoneJoint(j);
+    unselectAll();
+}
+
+// ---- moves and joint properties --------------------------------------------------
+
+bool Model::moveVertex(unsigned int index, double x, double y, double z)
+{
+    if (m_animationMode == ANIMMODE_NONE)
+    {
+        if (index >= m_vertices.size())
+            return false;
+        double* c = m_vertices[index]->m_coord;
+        c[0] = x;
+        c[1] = y;
+        c[2] = z;
+        invalidateNormals();
+        return true;
+    }
+    if (m_animationMode == ANIMMODE_FRAME && index < m_vertices.size() &&
+        m_currentAnim < m_frameAnims.size())
+    {
+        setFrameAnimVertexCoords(m_currentAnim, m_currentFrame, index, x, y, z);
+        return true;
+    }
+    return false;
+}
+
+bool Model::moveBoneJoint(unsigned int joint, double x, double y, double z)
+{
+    if (m_animationMode != ANIMMODE_NONE || joint >= m_joints.size())
+        return false;
+    bool moved = relocateBoneJoint(joint, x, y, z);
+    setupJoints();
+    return moved;
+}
+
+// Moves the joint's bind-pose origin; its children keep their model-space origins.
+bool Model::relocateBoneJoint(unsigned int joint, double x, double y, double z)
+{
+    if (joint >= m_joints.size())
+        return false;
+    Joint* j = m_joints[joint];
+    double origin[3];
+    j->m_absolute.getTranslation(origin);
+    const double d[3] = {x - origin[0], y - origin[1], z - origin[2]};
+
+    double local[3] = {d[0], d[1], d[2]};
+    if (j->m_parent >= 0 && j->m_parent < (int)m_joints.size())
+        m_joints[j->m_parent]->m_absolute.inverseRotateVector(local);
+    for (int i = 0; i < 3; ++i)
+        j->m_localTranslation[i] += local[i];
+
+    for (size_t c = 0; c < m_joints.size(); ++c)
+    {
+        if (m_joints[c]->m_parent != (int)joint)
+            continue;
+        double child[3] = {d[0], d[1], d[2]};
+        j->m_absolute.inverseRotateVector(child);
+        for (int i = 0; i < 3; ++i)
+            m_joints[c]->m_localTranslation[i] -= child[i];
+    }
+    m_validJoints = false;
+    return true;
+}
+
+bool Model::setVertexBoneJoint(const unsigned int& vertex, const int& joint)
+{
+    if (vertex >= m_vertices.size() || joint < -1 || joint >= (int)m_joints.size())
+        return false;
+    m_vertices[vertex]->m_jointIndex = joint;
+    return true;
+}
+
+bool Model::setBoneJointName(const unsigned int& joint, const char* name)
+{
+    if (joint >= m_joints.size() || !name || !name[0])
+        return false;
+    m_joints[joint]->m_name = name;
+    return true;
+}
+
+// A parent must be -1 or another existing joint.
+bool Model::setBoneJointParent(const unsigned int& joint, const int& parent)
+{
+    if (joint >= m_joints.size() || parent < -1 || parent >= (int)m_joints.size() ||
+        parent == (int)joint)
+        return false;
+    m_joints[joint]->m_parent = parent;
+    return true;
+}
+
+bool Model::setBoneJointRotation(const unsigned int& joint, const double* rotation)
+{
+    if (joint >= m_joints.size() || !rotation)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        m_joints[joint]->m_localRotation[i] = rotation[i];
+    return true;
+}
+
+bool Model::setBoneJointTranslation(const unsigned int& joint, const double* translation)
+{
+    if (joint >= m_joints.size() || !translation)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        m_joints[joint]->m_localTranslation[i] = translation[i];
+    return true;
+}
+
+// ---- geometry -------------------------------------------------------------------
+// rescale, invertNormals and the bounding region work; the transforms of the
+// selection and the subdivision are still minimal (they do nothing).
+
+void Model::rescale(double factor)
+{
+    for (size_t v = 0; v < m_vertices.size(); ++v)
+        for (int i = 0; i < 3; ++i)
+            m_vertices[v]->m_coord[i] *= factor;
+}
+
+void Model::translateSelectedVertices(const Matrix&)
+{
+}
+
+void Model::rotateSelectedVerticesOnPoint(const Matrix&, double*)
+{
+}
+
+void Model::applyMatrix(const Matrix&)
+{
+}
+
+void Model::subdivideSelectedTriangles()
+{
+}
+
+void Model::unsubdivideTriangles(unsigned int, unsigned int, unsigned int, unsigned int)
+{
+}
+
+namespace
+{
+void extendRegion(const double* p, bool first, double* lo, double* hi)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (first || p[i] < lo[i])
+            lo[i] = p[i];
+        if (first || p[i] > hi[i])
+            hi[i] = p[i];
+    }
+}
+}  // namespace
+
+bool Model::getBoundingRegion(double* x1, double* y1, double* z1, double* x2, double* y2,
+                              double* z2) const
+{
+    if (!x1 || !y1 || !z1 || !x2 || !y2 || !z2)
+        return false;
+    double lo[3] = {0, 0, 0};
+    double hi[3] = {0, 0, 0};
+    bool any = false;
+    for (size_t v = 0; v < m_vertices.size(); ++v)
+    {
+        if (!m_vertices[v]->m_visible)
+            continue;
+        extendRegion(m_vertices[v]->m_coord, !any, lo, hi);
+        any = true;
+    }
+    for (size_t j = 0; j < m_joints.size(); ++j)
+    {
+        double p[3];
+        m_joints[j]->m_absolute.getTranslation(p);
+        extendRegion(p, !any, lo, hi);
+        any = true;
+    }
+    *x1 = lo[0];
+    *y1 = lo[1];
+    *z1 = lo[2];
+    *x2 = hi[0];
+    *y2 = hi[1];
+    *z2 = hi[2];
+    return any;
+}
+
+void Model::invertNormals(unsigned int triangle)
+{
+    if (triangle >= m_triangles.size())
+        return;
+    Triangle* t = m_triangles[triangle];
+    std::swap(t->m_vertexIndices[0], t->m_vertexIndices[2]);
+    std::swap(t->m_s[0], t->m_s[2]);
+    std::swap(t->m_t[0], t->m_t[2]);
+    invalidateNormals();
+}
+
+// ---- undo entry points -------------------------------------------------------
+
+void Model::setUndoSizeLimit(unsigned int bytes)
+{
+    m_undoMgr->setSizeLimit(bytes);
+}
+
+void Model::setUndoCountLimit(unsigned int count)
+{
+    m_undoMgr->setCountLimit(count);
+}
+
+void Model::operationComplete(const char* opname)
+{
+    m_undoMgr->operationComplete(opname);
+}
+
+bool Model::canUndo() const
+{
+    return m_undoMgr->canUndo();
+}
+
+bool Model::canRedo() const
+{
+    return m_undoMgr->canRedo();
+}
+
+const char* Model::getUndoOpName() const
+{
+    return m_undoMgr->getUndoOpName();
+}
+
+const char* Model::getRedoOpName() const
+{
+    return m_undoMgr->getRedoOpName();
+}
+
+namespace
+{
+ModelUndo* asModelUndo(Undo* u)
+{
+    return dynamic_cast<ModelUndo*>(u);
+}
+}  // namespace
+
+// Replays one operation backwards with recording off, then restores the
+// recording switch as it was.
+void Model::undo()
+{
+    UndoList* list = m_undoMgr->undo();
+    if (!list)
+        return;
+    log_debug("got atomic undo list\n");
+    bool wasEnabled = setUndoEnabled(false);
+    for (UndoList::reverse_iterator it = list->rbegin(); it != list->rend(); ++it)
+        if (ModelUndo* u = asModelUndo(*it))
+            u->undo(this);
+    if (!m_validJoints)
+        setupJoints();
+    setUndoEnabled(wasEnabled);
+}
+
+void Model::redo()
+{
+    UndoList* list = m_undoMgr->redo();
+    if (!list)
+        return;
+    log_debug("got atomic redo list\n");
+    bool wasEnabled = setUndoEnabled(false);
+    for (UndoList::iterator it = list->begin(); it != list->end(); ++it)
+        if (ModelUndo* u = asModelUndo(*it))
+            u->redo(this);
+    if (!m_validJoints)
+        setupJoints();
+    setUndoEnabled(wasEnabled);
+}
+
+void Model::undoCurrent()
+{
+    UndoList* list = m_undoMgr->undoCurrent();
+    if (!list)
+        return;
+    log_debug("got atomic undo list\n");
+    bool wasEnabled = setUndoEnabled(false);
+    for (UndoList::reverse_iterator it = list->rbegin(); it != list->rend(); ++it)
+        if (ModelUndo* u = asModelUndo(*it))
+            u->undo(this);
+    if (!m_validJoints)
+        setupJoints();
+    setUndoEnabled(wasEnabled);
+}
+
+// ---- statistics --------------------------------------------------------------
+
+void model_show_alloc_stats()
+{
+    log_debug("\n");
+    log_debug("primitive allocation stats (recycler/total)\n");
+    log_debug("Model: none/%d\n", _allocated);
+    Model::Vertex::stats();
+    Model::Triangle::stats();
+    Model::Group::stats();
+    Model::Material::stats();
+    Model::Keyframe::stats();
+    Model::Joint::stats();
+    Model::Point::stats();
+    Model::SkelAnim::stats();
+    Model::FrameAnim::stats();
+    Model::FrameAnimVertex::stats();
+    log_debug("Textures: none/%d\n", Texture::s_allocated);
+    log_debug("GlTextures: none/%d\n", Model::s_glTextures);
+    log_debug("ModelUndo: none/%d\n", ModelUndo::s_allocated);
+    log_debug("\n");
+}
+
+void model_free_primitives()
+{
+    log_debug("purging primitive recycling lists\n");
+    Model::Vertex::flush();
+    Model::Triangle::flush();
+    Model::Group::flush();
+    Model::Material::flush();
+    Model::Joint::flush();
+    Model::Point::flush();
+    Model::Keyframe::flush();
+    Model::SkelAnim::flush();
+    Model::FrameAnim::flush();
+    Model::FrameAnimVertex::flush();
+}

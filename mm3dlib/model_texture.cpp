@@ -1,0 +1,356 @@
+// Materials of Model, triangle texture coordinates and the per-context
+// OpenGL texture names.
+//
+// Material creation and deletion and the texture contexts work; the material
+// setters do not record themselves yet, and loadTextures does not load
+// images yet (every material keeps texture name -1 in the context).
+
+#include <GL/glew.h>
+
+#include "model.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "log.h"
+#include "modelundo.h"
+#include "texture.h"
+
+// ---- creating and deleting materials ------------------------------------------
+
+int Model::addTexture(Texture* texture)
+{
+    if (m_animationMode != ANIMMODE_NONE || !texture)
+        return -1;
+    Material* material = Material::get();
+    material->m_name = texture->m_name ? texture->m_name : "";
+    material->m_type = 0;
+    material->m_glTexture = 0;
+    material->m_textureData = texture;
+    material->m_filename = texture->m_filename ? texture->m_filename : "";
+    unsigned index = m_materials.size();
+    m_materials.push_back(material);
+
+    MU_AddTexture* undo = new MU_AddTexture();
+    undo->addTexture(index, material);
+    sendUndo(undo);
+
+    invalidateTextures();
+    return (int)index;
+}
+
+int Model::addColorMaterial(const char* name)
+{
+    if (m_animationMode != ANIMMODE_NONE)
+        return -1;
+    Material* material = Material::get();
+    material->m_name = name ? name : "";
+    material->m_type = 1;
+    material->m_glTexture = 0;
+    material->m_textureData = NULL;
+    material->m_filename.clear();
+    unsigned index = m_materials.size();
+    m_materials.push_back(material);
+
+    MU_AddTexture* undo = new MU_AddTexture();
+    undo->addTexture(index, material);
+    sendUndo(undo);
+    return (int)index;
+}
+
+// Groups that use the material lose it, later materials move down one; the
+// record is sent once the material has left the model.
+void Model::deleteTexture(unsigned int index)
+{
+    if (m_animationMode != ANIMMODE_NONE || index >= m_materials.size())
+        return;
+    for (unsigned g = 0; g < m_groups.size(); ++g)
+    {
+        if (m_groups[g]->m_materialIndex == (int)index)
+            setGroupTextureId(g, -1);
+        if (m_groups[g]->m_materialIndex > (int)index)
+            setGroupTextureId(g, m_groups[g]->m_materialIndex - 1);
+    }
+    Material* material = m_materials[index];
+    if (!removeTexture(index))
+        return;
+    MU_DeleteTexture* undo = new MU_DeleteTexture();
+    undo->deleteTexture(index, material);
+    sendUndo(undo);
+}
+
+// ---- setters --------------------------------------------------------------------
+
+bool Model::setGroupTextureId(unsigned int group, int material)
+{
+    if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size() ||
+        material >= (int)m_materials.size())
+        return false;
+    m_groups[group]->m_materialIndex = material;
+    return true;
+}
+
+bool Model::setTextureCoords(const unsigned int& triangle, const unsigned int& corner,
+                             const float& s, const float& t)
+{
+    if (m_animationMode != ANIMMODE_NONE || triangle >= m_triangles.size() || corner > 2)
+        return false;
+    m_triangles[triangle]->m_s[corner] = s;
+    m_triangles[triangle]->m_t[corner] = t;
+    return true;
+}
+
+namespace
+{
+bool setColour(float* dst, const float* values)
+{
+    for (int i = 0; i < 4; ++i)
+        dst[i] = values[i];
+    return true;
+}
+}  // namespace
+
+bool Model::setTextureAmbient(unsigned int material, const float* values)
+{
+    if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
+        return false;
+    return setColour(m_materials[material]->m_ambient, values);
+}
+
+bool Model::setTextureDiffuse(unsigned int material, const float* values)
+{
+    if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
+        return false;
+    return setColour(m_materials[material]->m_diffuse, values);
+}
+
+bool Model::setTextureSpecular(unsigned int material, const float* values)
+{
+    if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
+        return false;
+    return setColour(m_materials[material]->m_specular, values);
+}
+
+bool Model::setTextureEmissive(unsigned int material, const float* values)
+{
+    if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
+        return false;
+    return setColour(m_materials[material]->m_emissive, values);
+}
+
+bool Model::setTextureShininess(unsigned int material, const float& shininess)
+{
+    if (m_animationMode != ANIMMODE_NONE || material >= m_materials.size())
+        return false;
+    m_materials[material]->m_shininess = shininess;
+    return true;
+}
+
+void Model::setTextureName(unsigned int material, const char* name)
+{
+    if (m_animationMode != ANIMMODE_NONE || !name || material >= m_materials.size())
+        return;
+    m_materials[material]->m_name = name;
+}
+
+bool Model::setTextureSClamp(unsigned int material, bool clamp)
+{
+    if (material >= m_materials.size())
+        return false;
+    m_materials[material]->m_sClamp = clamp;
+    return true;
+}
+
+bool Model::setTextureTClamp(unsigned int material, bool clamp)
+{
+    if (material >= m_materials.size())
+        return false;
+    m_materials[material]->m_tClamp = clamp;
+    return true;
+}
+
+// ---- getters ----------------------------------------------------------------------
+
+int Model::getGroupTextureId(unsigned int group) const
+{
+    return group < m_groups.size() ? m_groups[group]->m_materialIndex : -1;
+}
+
+bool Model::getTextureCoords(const unsigned int& triangle, const unsigned int& corner,
+                             float& s, float& t) const
+{
+    if (triangle >= m_triangles.size() || corner > 2)
+        return false;
+    s = m_triangles[triangle]->m_s[corner];
+    t = m_triangles[triangle]->m_t[corner];
+    return true;
+}
+
+namespace
+{
+bool getColour(const float* src, float* values)
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = src[i];
+    return true;
+}
+}  // namespace
+
+bool Model::getTextureAmbient(unsigned int material, float* values) const
+{
+    return material < m_materials.size() && values &&
+           getColour(m_materials[material]->m_ambient, values);
+}
+
+bool Model::getTextureDiffuse(unsigned int material, float* values) const
+{
+    return material < m_materials.size() && values &&
+           getColour(m_materials[material]->m_diffuse, values);
+}
+
+bool Model::getTextureSpecular(unsigned int material, float* values) const
+{
+    return material < m_materials.size() && values &&
+           getColour(m_materials[material]->m_specular, values);
+}
+
+bool Model::getTextureEmissive(unsigned int material, float* values) const
+{
+    return material < m_materials.size() && values &&
+           getColour(m_materials[material]->m_emissive, values);
+}
+
+bool Model::getTextureShininess(unsigned int material, float& shininess) const
+{
+    if (material >= m_materials.size())
+        return false;
+    shininess = m_materials[material]->m_shininess;
+    return true;
+}
+
+bool Model::getTextureSClamp(unsigned int material) const
+{
+    return material < m_materials.size() && m_materials[material]->m_sClamp;
+}
+
+bool Model::getTextureTClamp(unsigned int material) const
+{
+    return material < m_materials.size() && m_materials[material]->m_tClamp;
+}
+
+const char* Model::getTextureName(unsigned int material) const
+{
+    return material < m_materials.size() ? m_materials[material]->m_name.c_str() : NULL;
+}
+
+const char* Model::getTextureFilename(unsigned int material) const
+{
+    return material < m_materials.size() ? m_materials[material]->m_filename.c_str() : NULL;
+}
+
+Texture* Model::getTextureData(unsigned int material) const
+{
+    return material < m_materials.size() ? m_materials[material]->m_textureData : NULL;
+}
+
+int Model::getMaterialColor(unsigned int material, unsigned int c, unsigned int v) const
+{
+    if (material >= m_materials.size() || c >= 4 || v >= 4)
+        return 0;
+    return m_materials[material]->m_color[v][c];
+}
+
+int Model::getMaterialType(unsigned int material) const
+{
+    return material < m_materials.size() ? m_materials[material]->m_type : 1;
+}
+
+int Model::getMaterialByName(const char* name, bool ignoreCase) const
+{
+    if (!name)
+        return -1;
+    for (size_t m = 0; m < m_materials.size(); ++m)
+    {
+        const char* own = m_materials[m]->m_name.c_str();
+        if ((ignoreCase ? strcasecmp(own, name) : std::strcmp(own, name)) == 0)
+            return (int)m;
+    }
+    return -1;
+}
+
+// ---- texture contexts ----------------------------------------------------------
+
+bool Model::loadTextures(unsigned int contextId)
+{
+    TextureContext* context = NULL;
+    if (contextId != 0)
+    {
+        deleteGlTextures(contextId);
+        context = getTextureContext(contextId);
+        context->m_textures.clear();
+    }
+    for (size_t m = 0; m < m_materials.size(); ++m)
+        if (context)
+            context->m_textures.push_back(-1);
+    if (context)
+        context->m_valid = true;
+    return true;
+}
+
+Model::TextureContext* Model::getTextureContext(unsigned int contextId)
+{
+    for (std::list<TextureContext*>::iterator it = m_textureContexts.begin();
+         it != m_textureContexts.end(); ++it)
+        if ((*it)->m_context == contextId)
+            return *it;
+    TextureContext* context = new TextureContext();
+    context->m_context = contextId;
+    context->m_valid = false;
+    m_textureContexts.push_back(context);
+    return context;
+}
+
+void Model::invalidateTextures()
+{
+    for (std::list<TextureContext*>::iterator it = m_textureContexts.begin();
+         it != m_textureContexts.end(); ++it)
+        (*it)->m_valid = false;
+}
+
+void Model::deleteGlTextures(unsigned int contextId)
+{
+    TextureContext* context = getTextureContext(contextId);
+    for (size_t i = 0; i < context->m_textures.size(); ++i)
+    {
+        if (context->m_textures[i] > 0)
+        {
+            GLuint name = (GLuint)context->m_textures[i];
+            glDeleteTextures(1, &name);
+            --s_glTextures;
+        }
+        context->m_textures[i] = -1;
+    }
+    context->m_valid = false;
+}
+
+void Model::removeContext(unsigned int contextId)
+{
+    for (std::list<TextureContext*>::iterator it = m_textureContexts.begin();
+         it != m_textureContexts.end(); ++it)
+    {
+        if ((*it)->m_context == contextId)
+        {
+            deleteGlTextures(contextId);
+            delete *it;
+            m_textureContexts.erase(it);
+            return;
+        }
+    }
+}
+
+void Model::noTexture(unsigned int material)
+{
+    for (size_t g = 0; g < m_groups.size(); ++g)
+        if (m_groups[g]->m_materialIndex == (int)material)
+            m_groups[g]->m_materialIndex = -1;
+}

@@ -1,0 +1,259 @@
+#ifndef MM3D_MODELUNDO_H
+#define MM3D_MODELUNDO_H
+
+// The undo records of Model edits: one MU_ class per kind of edit. A record holds what it
+// needs to take its edit back and make it again, and replays it through the model's public
+// operations or its raw insertion and removal operations.
+//
+// Records that move element objects in and out of the model (creation and deletion) mark
+// each entry with whether the record holds the element at the moment: an element changes
+// hands only when the model's back-end reports that it acted, and the release hooks free
+// exactly the elements the record holds.
+//
+// The record families follow one another in this header and in modelundo.cpp, each under its
+// own heading; modelundo.cpp keeps the helpers they share at its top.
+
+#include <list>
+
+#include "model.h"
+#include "undo.h"
+
+// ---- common ----------------------------------------------------------------
+
+// A record without data and without model replay; merges with another MU_NoOp.
+class MU_NoOp : public Undo
+{
+public:
+    bool combine(Undo* other) override;
+};
+
+// ---- element creation, deletion and group membership -----------------------
+
+class MU_AddVertex : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // removes the vertices, last entry first
+    void redo(Model* model) override;   // inserts them again, first entry first
+    bool combine(Undo* other) override;
+    void undoRelease() override;        // frees vertices the record still holds
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void addVertex(unsigned index, Model::Vertex* vertex);  // null is ignored
+
+    struct AddVertex_t
+    {
+        unsigned index;
+        Model::Vertex* vertex;
+        bool held;  // out of the model and owned by this record
+    };
+
+private:
+    std::list<AddVertex_t> m_list;
+};
+
+class MU_AddTriangle : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void addTriangle(unsigned index, Model::Triangle* triangle);  // null is ignored
+
+    struct AddTriangle_t
+    {
+        unsigned index;
+        Model::Triangle* triangle;
+        bool held;
+    };
+
+private:
+    std::list<AddTriangle_t> m_list;
+};
+
+class MU_AddGroup : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void addGroup(unsigned index, Model::Group* group);  // null is ignored
+
+    struct AddGroup_t
+    {
+        unsigned index;
+        Model::Group* group;
+        bool held;
+    };
+
+private:
+    std::list<AddGroup_t> m_list;
+};
+
+class MU_AddTexture : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void addTexture(unsigned index, Model::Material* material);  // null is ignored
+
+    struct AddTexture_t
+    {
+        unsigned index;
+        Model::Material* material;
+        bool held;
+    };
+
+private:
+    std::list<AddTexture_t> m_list;
+};
+
+class MU_DeleteVertex : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // inserts the vertices back, last entry first
+    void redo(Model* model) override;   // removes them again, first entry first
+    bool combine(Undo* other) override;
+    void undoRelease() override;        // frees vertices the record still holds
+    void redoRelease() override;
+    unsigned size() const override;
+
+    // Records a vertex already taken out of the model; the record owns it from now on.
+    void deleteVertex(unsigned index, Model::Vertex* vertex);
+
+    struct DeleteVertex_t
+    {
+        unsigned index;
+        Model::Vertex* vertex;
+        bool held;
+    };
+
+private:
+    std::list<DeleteVertex_t> m_list;
+};
+
+class MU_DeleteTriangle : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void deleteTriangle(unsigned index, Model::Triangle* triangle);
+
+    struct DeleteTriangle_t
+    {
+        unsigned index;
+        Model::Triangle* triangle;
+        bool held;
+    };
+
+private:
+    std::list<DeleteTriangle_t> m_list;
+};
+
+class MU_DeleteGroup : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void deleteGroup(unsigned index, Model::Group* group);
+
+    struct DeleteGroup_t
+    {
+        unsigned index;
+        Model::Group* group;
+        bool held;
+    };
+
+private:
+    std::list<DeleteGroup_t> m_list;
+};
+
+class MU_DeleteTexture : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void deleteTexture(unsigned index, Model::Material* material);
+
+    struct DeleteTexture_t
+    {
+        unsigned index;
+        Model::Material* material;
+        bool held;
+    };
+
+private:
+    std::list<DeleteTexture_t> m_list;
+};
+
+// Triangles added to groups; one entry per triangle (a later group replaces an earlier one).
+class MU_AddToGroup : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // takes each triangle out of its group, first to last
+    void redo(Model* model) override;   // adds each again, first to last
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void addToGroup(unsigned group, unsigned triangle);
+
+    struct _AddToGroup
+    {
+        unsigned group;
+        unsigned triangle;
+    };
+
+private:
+    std::list<_AddToGroup> m_list;
+};
+
+// Triangles taken out of groups, one entry per removal.
+class MU_RemoveFromGroup : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // adds each triangle back to its group, first to last
+    void redo(Model* model) override;   // takes each out again, first to last
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void removeFromGroup(unsigned group, unsigned triangle);
+
+    struct _RemoveFromGroup
+    {
+        unsigned group;
+        unsigned triangle;
+    };
+
+private:
+    std::list<_RemoveFromGroup> m_list;
+};
+
+#endif

@@ -1,0 +1,152 @@
+#include "tests/mm3dlib/model_fixture.h"
+
+#include "mm3dlib/modelfilter.h"
+
+namespace
+{
+// Reaches the element lists as a file filter does; reads and writes nothing.
+class Access : public ModelFilter
+{
+public:
+    Model::ModelError readFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
+    Model::ModelError writeFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
+    bool canRead(const char*) override { return false; }
+    bool canWrite(const char*) override { return false; }
+    bool isSupported(const char*) override { return false; }
+    std::list<std::string> getReadTypes() override { return {}; }
+    std::list<std::string> getWriteTypes() override { return {}; }
+
+    using ModelFilter::getFrameList;
+    using ModelFilter::getGroupList;
+    using ModelFilter::getJointList;
+    using ModelFilter::getMaterialList;
+    using ModelFilter::getSkelList;
+    using ModelFilter::getTriangleList;
+    using ModelFilter::getVertexList;
+};
+
+Access access;
+
+void addVertex(Model& m, double x, double y, double z, int joint)
+{
+    Model::Vertex* v = Model::Vertex::get();
+    v->m_coord[0] = x;
+    v->m_coord[1] = y;
+    v->m_coord[2] = z;
+    v->m_jointIndex = joint;
+    access.getVertexList(&m).push_back(v);
+}
+
+void addTriangle(Model& m, unsigned a, unsigned b, unsigned c)
+{
+    Model::Triangle* t = Model::Triangle::get();
+    t->m_vertexIndices[0] = a;
+    t->m_vertexIndices[1] = b;
+    t->m_vertexIndices[2] = c;
+    access.getTriangleList(&m).push_back(t);
+}
+
+void addGroup(Model& m, const char* name, std::vector<int> tris, int material)
+{
+    Model::Group* g = Model::Group::get();
+    g->m_name = name;
+    g->m_triangleIndices = tris;
+    g->m_materialIndex = material;
+    access.getGroupList(&m).push_back(g);
+}
+
+void addMaterial(Model& m, const char* name)
+{
+    Model::Material* mat = Model::Material::get();
+    mat->m_name = name;
+    mat->m_type = 1;
+    access.getMaterialList(&m).push_back(mat);
+}
+
+void addJoint(Model& m, const char* name, int parent)
+{
+    Model::Joint* j = Model::Joint::get();
+    j->m_name = name;
+    j->m_parent = parent;
+    j->m_localRotation[0] = j->m_localRotation[1] = j->m_localRotation[2] = 0.0;
+    j->m_localTranslation[0] = 0.0;
+    j->m_localTranslation[1] = 1.0;
+    j->m_localTranslation[2] = 0.0;
+    access.getJointList(&m).push_back(j);
+}
+
+void addKeyframe(Model::SkelAnim* anim, int joint, unsigned frame, bool isRotation)
+{
+    Model::Keyframe* k = Model::Keyframe::get();
+    k->m_jointIndex = joint;
+    k->m_frame = frame;
+    k->m_time = frame * anim->m_secondsPerFrame;
+    k->m_isRotation = isRotation;
+    k->m_values[0] = joint;
+    k->m_values[1] = frame;
+    k->m_values[2] = isRotation ? 1.0 : 0.0;
+    anim->m_keyframesByJoint[joint].insert_sorted(k);
+}
+}  // namespace
+
+namespace model_fixture
+{
+void build(Model& m)
+{
+    addVertex(m, 0, 0, 0, -1);
+    addVertex(m, 1, 0, 0, 0);
+    addVertex(m, 0, 1, 0, 1);
+    addVertex(m, 1, 1, 0, 2);
+    addTriangle(m, 0, 1, 2);
+    addTriangle(m, 1, 3, 2);
+    addGroup(m, "body", {0, 1}, 0);
+    addGroup(m, "empty", {}, -1);
+    addMaterial(m, "red");
+    addMaterial(m, "blue");
+    addJoint(m, "root", -1);
+    addJoint(m, "arm", 0);
+    addJoint(m, "hand", 1);
+
+    Model::Point* p = Model::Point::get();
+    p->m_name = "tip";
+    p->m_jointIndex = 2;
+    m.insertPoint(0, p);
+
+    Model::SkelAnim* anim = Model::SkelAnim::get();
+    anim->m_name = "wave";
+    anim->m_framesPerSecond = 10.0;
+    anim->m_secondsPerFrame = 0.1;
+    anim->m_frameCount = ANIM_FRAMES;
+    anim->m_keyframesByJoint.resize(JOINTS);
+    addKeyframe(anim, 0, 0, true);
+    addKeyframe(anim, 1, 1, false);
+    addKeyframe(anim, 2, 2, true);
+    addKeyframe(anim, 2, 3, false);
+    access.getSkelList(&m).push_back(anim);
+
+    m.setupJoints();
+}
+
+void addFrameAnimation(Model& m, unsigned frames)
+{
+    Model::FrameAnim* anim = Model::FrameAnim::get();
+    anim->m_name = "morph";
+    size_t count = access.getVertexList(&m).size();
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        Model::FrameAnimVertexList* list = new Model::FrameAnimVertexList();
+        for (size_t v = 0; v < count; ++v)
+            list->push_back(Model::FrameAnimVertex::get());
+        anim->m_frames.push_back(list);
+    }
+    access.getFrameList(&m).push_back(anim);
+}
+
+std::vector<Model::Vertex*>& vertices(Model& m) { return access.getVertexList(&m); }
+std::vector<Model::Triangle*>& triangles(Model& m) { return access.getTriangleList(&m); }
+std::vector<Model::Group*>& groups(Model& m) { return access.getGroupList(&m); }
+std::vector<Model::Material*>& materials(Model& m) { return access.getMaterialList(&m); }
+std::vector<Model::Joint*>& joints(Model& m) { return access.getJointList(&m); }
+std::vector<Model::SkelAnim*>& skelAnims(Model& m) { return access.getSkelList(&m); }
+std::vector<Model::FrameAnim*>& frameAnims(Model& m) { return access.getFrameList(&m); }
+}  // namespace model_fixture

@@ -1,0 +1,85 @@
+#ifndef MM3D_TESTS_MODEL_FIXTURE_H
+#define MM3D_TESTS_MODEL_FIXTURE_H
+
+// A small model built straight into the element lists, the way a file reader
+// fills a model (no edit operations, no undo records):
+//
+//   vertices   0 (0,0,0) unbound, 1 (1,0,0) joint 0, 2 (0,1,0) joint 1,
+//              3 (1,1,0) joint 2
+//   triangles  0 (0,1,2), 1 (1,3,2)
+//   groups     0 "body" = {0, 1} with material 0, 1 "empty" = {} without
+//   materials  0 "red" (colour), 1 "blue" (colour)
+//   joints     0 "root" (root), 1 "arm" (parent 0), 2 "hand" (parent 1),
+//              each one unit above its parent
+//   points     0 "tip" on joint 2
+//   skeletal   0 "wave", 5 frames at 10 fps: joint 0 rotation at frame 0,
+//              joint 1 translation at frame 1, joint 2 rotation at frame 2
+//              and translation at frame 3
+
+#include <vector>
+
+#include "mm3dlib/model.h"
+
+// A model whose protected state tests may read.
+class ModelProbe : public Model
+{
+public:
+    using Model::m_vertices;
+    using Model::m_triangles;
+    using Model::m_groups;
+    using Model::m_materials;
+    using Model::m_joints;
+    using Model::m_points;
+    using Model::m_skelAnims;
+    using Model::m_frameAnims;
+    using Model::m_textureContexts;
+    using Model::m_keyframeVertices;
+    using Model::m_formatData;
+    using Model::m_filename;
+    using Model::m_initialized;
+    using Model::m_numFrames;
+    using Model::m_validNormals;
+    using Model::m_validJoints;
+    using Model::m_saved;
+    using Model::m_undoEnabled;
+    using Model::m_animationMode;
+    using Model::m_currentAnim;
+    using Model::m_currentFrame;
+    using Model::m_drawJoints;
+    using Model::m_animationLoop;
+    using Model::m_selectionMode;
+    using Model::m_localMatrix;
+    using Model::m_background;
+    using Model::sendUndo;
+    using Model::getTextureContext;
+};
+
+namespace model_fixture
+{
+const int VERTICES = 4;
+const int TRIANGLES = 2;
+const int GROUPS = 2;
+const int MATERIALS = 2;
+const int JOINTS = 3;
+const int POINTS = 1;
+const unsigned ANIM_FRAMES = 5;
+const unsigned KEYFRAMES = 4;
+
+// Fills an empty model with the elements above; undo stays as it was.
+void build(Model& model);
+
+// Appends a frame animation with the given number of frames, each holding
+// one position per vertex.
+void addFrameAnimation(Model& model, unsigned frames);
+
+// The model's element lists, through the file filters' access doors.
+std::vector<Model::Vertex*>& vertices(Model& model);
+std::vector<Model::Triangle*>& triangles(Model& model);
+std::vector<Model::Group*>& groups(Model& model);
+std::vector<Model::Material*>& materials(Model& model);
+std::vector<Model::Joint*>& joints(Model& model);
+std::vector<Model::SkelAnim*>& skelAnims(Model& model);
+std::vector<Model::FrameAnim*>& frameAnims(Model& model);
+}  // namespace model_fixture
+
+#endif // MM3D_TESTS_MODEL_FIXTURE_H
