@@ -875,51 +875,44 @@ ModelUndo* asModelUndo(Undo* u)
 }
 }  // namespace
 
-// Replays one operation backwards with recording off, then restores the
-// recording switch as it was.
-void Model::undo()
+// Replays one operation with recording off, then restores the recording
+// switch as it was.
+void Model::replayUndoList(UndoList* list, bool backwards)
 {
-    UndoList* list = m_undoMgr->undo();
     if (!list)
         return;
-    log_debug("got atomic undo list\n");
+    log_debug("got atomic %s list\n", backwards ? "undo" : "redo");
     bool wasEnabled = setUndoEnabled(false);
-    for (UndoList::reverse_iterator it = list->rbegin(); it != list->rend(); ++it)
-        if (ModelUndo* u = asModelUndo(*it))
-            u->undo(this);
+    if (backwards)
+    {
+        for (UndoList::reverse_iterator it = list->rbegin(); it != list->rend(); ++it)
+            if (ModelUndo* u = asModelUndo(*it))
+                u->undo(this);
+    }
+    else
+    {
+        for (UndoList::iterator it = list->begin(); it != list->end(); ++it)
+            if (ModelUndo* u = asModelUndo(*it))
+                u->redo(this);
+    }
     if (!m_validJoints)
         setupJoints();
     setUndoEnabled(wasEnabled);
+}
+
+void Model::undo()
+{
+    replayUndoList(m_undoMgr->undo(), true);
 }
 
 void Model::redo()
 {
-    UndoList* list = m_undoMgr->redo();
-    if (!list)
-        return;
-    log_debug("got atomic redo list\n");
-    bool wasEnabled = setUndoEnabled(false);
-    for (UndoList::iterator it = list->begin(); it != list->end(); ++it)
-        if (ModelUndo* u = asModelUndo(*it))
-            u->redo(this);
-    if (!m_validJoints)
-        setupJoints();
-    setUndoEnabled(wasEnabled);
+    replayUndoList(m_undoMgr->redo(), false);
 }
 
 void Model::undoCurrent()
 {
-    UndoList* list = m_undoMgr->undoCurrent();
-    if (!list)
-        return;
-    log_debug("got atomic undo list\n");
-    bool wasEnabled = setUndoEnabled(false);
-    for (UndoList::reverse_iterator it = list->rbegin(); it != list->rend(); ++it)
-        if (ModelUndo* u = asModelUndo(*it))
-            u->undo(this);
-    if (!m_validJoints)
-        setupJoints();
-    setUndoEnabled(wasEnabled);
+    replayUndoList(m_undoMgr->undoCurrent(), true);
 }
 
 // ---- statistics --------------------------------------------------------------

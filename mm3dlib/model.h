@@ -17,6 +17,7 @@
 class Texture;
 class Undo;
 class UndoManager;
+class UndoList;
 class ModelFilter;
 
 class Model
@@ -843,6 +844,9 @@ protected:
     static std::string s_lastFilterError;
 
 private:
+    // Replays one operation of the history (backwards for undo) with recording off.
+    void replayUndoList(UndoList* list, bool backwards);
+
     Model(const Model&);
     Model& operator=(const Model&);
 };
