@@ -4,28 +4,7 @@
 
 namespace
 {
-// Reaches the element lists as a file filter does; reads and writes nothing.
-class Access : public ModelFilter
-{
-public:
-    Model::ModelError readFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
-    Model::ModelError writeFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
-    bool canRead(const char*) override { return false; }
-    bool canWrite(const char*) override { return false; }
-    bool isSupported(const char*) override { return false; }
-    std::list<std::string> getReadTypes() override { return {}; }
-    std::list<std::string> getWriteTypes() override { return {}; }
-
-    using ModelFilter::getFrameList;
-    using ModelFilter::getGroupList;
-    using ModelFilter::getJointList;
-    using ModelFilter::getMaterialList;
-    using ModelFilter::getSkelList;
-    using ModelFilter::getTriangleList;
-    using ModelFilter::getVertexList;
-};
-
-Access access;
+FilterAccess access;
 
 void addVertex(Model& m, double x, double y, double z, int joint)
 {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mm3dlib/model.h"
+#include "mm3dlib/modelfilter.h"
 
 // A model whose protected state tests may read.
 class ModelProbe : public Model
@@ -52,6 +53,29 @@ public:
     using Model::m_background;
     using Model::sendUndo;
     using Model::getTextureContext;
+};
+
+// A file filter that reads and writes nothing: it opens the filters' access doors to tests.
+class FilterAccess : public ModelFilter
+{
+public:
+    Model::ModelError readFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
+    Model::ModelError writeFile(Model*, const char*) override { return Model::ERROR_UNKNOWN; }
+    bool canRead(const char*) override { return false; }
+    bool canWrite(const char*) override { return false; }
+    bool isSupported(const char*) override { return false; }
+    std::list<std::string> getReadTypes() override { return {}; }
+    std::list<std::string> getWriteTypes() override { return {}; }
+
+    using ModelFilter::getFrameList;
+    using ModelFilter::getGroupList;
+    using ModelFilter::getJointList;
+    using ModelFilter::getMaterialList;
+    using ModelFilter::getSkelList;
+    using ModelFilter::getTriangleList;
+    using ModelFilter::getVertexList;
+    using ModelFilter::setModelInitialized;
+    using ModelFilter::setModelNumFrames;
 };
 
 namespace model_fixture

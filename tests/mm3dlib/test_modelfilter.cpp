@@ -11,28 +11,6 @@
 
 namespace
 {
-class ProbeFilter : public ModelFilter
-{
-public:
-    Model::ModelError readFile(Model*, const char*) override { return Model::ERROR_NONE; }
-    Model::ModelError writeFile(Model*, const char*) override { return Model::ERROR_NONE; }
-    bool canRead(const char*) override { return true; }
-    bool canWrite(const char*) override { return true; }
-    bool isSupported(const char*) override { return true; }
-    std::list<std::string> getReadTypes() override { return {}; }
-    std::list<std::string> getWriteTypes() override { return {}; }
-
-    using ModelFilter::getFrameList;
-    using ModelFilter::getGroupList;
-    using ModelFilter::getJointList;
-    using ModelFilter::getMaterialList;
-    using ModelFilter::getSkelList;
-    using ModelFilter::getTriangleList;
-    using ModelFilter::getVertexList;
-    using ModelFilter::setModelInitialized;
-    using ModelFilter::setModelNumFrames;
-};
-
 // Reads one T from `bytes` remaining bytes; returns success and what is left.
 template <typename T>
 bool readOne(unsigned int bytes, unsigned int& left, long& moved)
@@ -55,7 +33,7 @@ TEST(ModelFilter, AccessDoorsReachTheModelsLists)
 {
     ModelProbe m;
     model_fixture::build(m);
-    ProbeFilter f;
+    FilterAccess f;
     EXPECT_EQ(&f.getVertexList(&m), &m.m_vertices);
     EXPECT_EQ(&f.getTriangleList(&m), &m.m_triangles);
     EXPECT_EQ(&f.getGroupList(&m), &m.m_groups);
