@@ -62,7 +62,7 @@ public:
     // scene file
     struct TG7_SCN_HEADER {
         static char const TG7_MAGIC[7];         // "TG7SCN" and a NUL
-        static uint const HEADER_LENGTH = 47;   // bytes of the header as written
+        static constexpr uint HEADER_LENGTH = 47;  // bytes of the header as written
         char magic[7];
         uint header_length;                     // the body starts at this offset
         uint version_maj;
@@ -78,7 +78,7 @@ public:
     // A failed open (the C library's error number) or a malformed file (FORMAT_ERROR).
     class exFileError : public exGeneric {
     public:
-        static int const FORMAT_ERROR = -100;
+        static constexpr int FORMAT_ERROR = -100;
         explicit exFileError(int code);
         exFileError(int code, std::string const& filename); // names the file when the code is 0
         char const* what() const noexcept override;          // "Formatting error!" or the system's text

@@ -413,8 +413,6 @@ public:
     void write(std::ostream& out) const;
 
 private:
-    template<class T>
-    void check_names(std::list<T*> const& list) const;
     void check_poly(Poly const& poly) const;
     void check_material(Material const& material) const;
 
@@ -427,14 +425,6 @@ private:
 
     Scene const& scene;
 };
-
-template<class T>
-void Scene::FileWriter::check_names(std::list<T*> const& list) const
-{
-    for (T const* object : list)
-        if (!valid_id(object->get_name()))
-            throw exInternalError();
-}
 
 void Scene::FileWriter::check_material(Material const& material) const
 {
@@ -465,10 +455,6 @@ void Scene::FileWriter::check_poly(Poly const& poly) const
 
 void Scene::FileWriter::check() const
 {
-    check_names(scene.textures);
-    check_names(scene.materials);
-    check_names(scene.groups);
-    check_names(scene.lights);
     for (Texture const* texture : scene.textures)
         if (texture->get_filename().empty())
             throw exInternalError();
