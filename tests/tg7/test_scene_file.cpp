@@ -8,6 +8,7 @@
 
 #include "tests/common/headless_gl.h"
 #include "tests/tg7/fake_texloader.h"
+#include "tests/tg7/scene_builder.h"
 #include "tests/tg7/scene_bytes.h"
 
 #include <cerrno>
@@ -278,6 +279,14 @@ TEST_F(SceneFileTest, EveryRecordKindSurvivesWriteAndRead)
     loaded.save(path("b.tg7"));
     EXPECT_EQ(scene_bytes::read_file(path("a.tg7")), scene_bytes::read_file(path("b.tg7")));
     EXPECT_FALSE(fs::exists(path("a.tg7.tmp")));
+}
+
+TEST_F(SceneFileTest, SharedSmallSceneSurvivesWriteAndRead)
+{
+    scene_builder::SmallScene small = scene_builder::make_small_scene();
+    small.scene->save(path("small.tg7"));
+    Scene loaded(path("small.tg7"));
+    expect_same_scene(*small.scene, loaded);
 }
 
 TEST_F(SceneFileTest, WriterLaysOutEveryFieldAsTheByteBuilderDoes)
