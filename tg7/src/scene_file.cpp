@@ -141,10 +141,11 @@ private:
     void read_light(ByteReader& rec);
     void read_polys();
     void read_poly();
-    std::vector<Vertex> read_texcoords();
+    void read_texcoords(std::vector<Vertex>& entries);
 
     Scene& scene;
     ByteReader in;
+    std::vector<uint> indices;  // the corners of the poly being read
 };
 
 void Scene::FileReader::read_vertices(uint count)
@@ -282,28 +283,33 @@ void Scene::FileReader::read_polys()
         read_poly();
 }
 
-std::vector<Vertex> Scene::FileReader::read_texcoords()
+void Scene::FileReader::read_texcoords(std::vector<Vertex>& entries)
 {
-    uint count = in.read_count(MIN_TEXCOORD);
+    uint const count = in.read_count(MIN_TEXCOORD);
     if (count > MAX_TEXTURE_UNITS)
         throw format_error();
-    std::vector<Vertex> entries;
-    entries.reserve(count);
+    if (entries.size() > count)
+        entries.erase(entries.begin() + count, entries.end());
     for (uint u = 0; u < count; ++u) {
-        int e = in.read_i32();
+        int const e = in.read_i32();
         if (e < 0 || e > MAX_TEXCOORD_DIM)
             throw format_error();
-        entries.emplace_back(e);
-        for (int i = 0; i < e; ++i)
-            entries.back()[i] = in.read_real();
+        real values[MAX_TEXCOORD_DIM];
+        in.read_reals(values, values + e);
+        // Entries the polygon already holds are reused when their dimension fits.
+        if (u == entries.size())
+            entries.emplace_back(e);
+        else if (entries[u].dimension() != e)
+            entries[u] = Vertex(e);
+        if (e > 0)
+            entries[u] = values;
     }
-    return entries;
 }
 
 void Scene::FileReader::read_poly()
 {
-    uint n = in.read_count(MIN_CORNER);
-    std::vector<uint> indices(n);
+    uint const n = in.read_count(MIN_CORNER);
+    indices.resize(n);
     for (uint& index : indices) {
         index = in.read_u32();
         if (index >= scene.num_verts() || !scene.slot_filled(index))
@@ -311,13 +317,13 @@ void Scene::FileReader::read_poly()
     }
     if (in.read_u32() != n)
         throw format_error();
-    std::vector<std::vector<Vertex>> texcoords;
-    texcoords.reserve(n);
-    for (uint i = 0; i < n; ++i)
-        texcoords.push_back(read_texcoords());
-    std::string group_name = in.read_str();
-    std::string material_name = in.read_str();
-    GLint user_data = in.read_i32();
+    std::unique_ptr<Poly> poly(new Poly(scene, indices.data(), indices.data() + n));
+    poly->texc.resize(n);
+    for (std::vector<Vertex>& corner : poly->texc)
+        read_texcoords(corner);
+    std::string const group_name = in.read_str();
+    std::string const material_name = in.read_str();
+    poly->get_user_data() = in.read_i32();
 
     PolyGroup* group = nullptr;
     if (!group_name.empty()) {
@@ -325,15 +331,12 @@ void Scene::FileReader::read_poly()
         if (!group)
             throw format_error();
     }
-    std::unique_ptr<Poly> poly(new Poly(scene, indices.data(), indices.data() + n));
+    if (!material_name.empty())
+        poly->set_material(material_name);
     scene.push_back(poly.get());
-    Poly* p = poly.release();
+    poly.release();
     if (group)
         group->add(std::prev(scene.end()));
-    p->texc = std::move(texcoords);
-    if (!material_name.empty())
-        p->set_material(material_name);
-    p->get_user_data() = user_data;
 }
 
 namespace {
