@@ -4,6 +4,7 @@
 #include "tg7/src/material.h"
 #include "tg7/src/poly.h"
 #include "tg7/src/polygroup.h"
+#include "tg7/src/serialize.h"
 #include "tg7/src/texture.h"
 
 #include "tests/common/headless_gl.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,102 @@ protected:
 
     fs::path dir;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The stream helpers and the header
+
+TEST(SceneFileHelpers, ValuesAreWrittenLittleEndianAndReadBack)
+{
+    std::ostringstream out;
+    tg7::serialize(out, 0x01020304u);
+    tg7::serialize(out, -2);
+    tg7::serialize(out, 1.5f);
+    tg7::serialize(out, true);
+    tg7::serialize_str(out, "ab");
+    tg7::serialize_str(out, "");
+    scene_bytes::Bytes expected;
+    expected.u32(0x01020304u).i32(-2).f32(1.5f).boolean(true).str("ab").str("");
+    ASSERT_EQ(out.str(), expected.str());
+
+    std::istringstream in(out.str());
+    unsigned int u = 0;
+    int i = 0;
+    float f = 0;
+    bool b = false;
+    std::string first = "old", second = "old";
+    tg7::serialize(in, u);
+    tg7::serialize(in, i);
+    tg7::serialize(in, f);
+    tg7::serialize(in, b);
+    tg7::serialize_str(in, first);
+    tg7::serialize_str(in, second);
+    EXPECT_TRUE(in);
+    EXPECT_EQ(u, 0x01020304u);
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(first, "ab");
+    EXPECT_EQ(second, "");  // an empty string empties the destination
+}
+
+TEST(SceneFileHelpers, StreamStringReadsFailRatherThanTrustTheLength)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        bool good;
+        std::string result;
+    };
+    std::vector<Case> const cases = {
+        {"text up to a NUL", scene_bytes::Bytes().str(std::string("a\0b", 3)).str(), true, "a"},
+        {"negative length", scene_bytes::Bytes().i32(-1).raw("abc").str(), false, "old"},
+        {"longer than the stream", scene_bytes::Bytes().i32(10).raw("abc").str(), false, "old"},
+        {"huge length", scene_bytes::Bytes().i32(0x7FFFFFFF).raw("abc").str(), false, "old"},
+        {"no length", std::string("ab"), false, "old"},
+    };
+    for (Case const& c : cases) {
+        std::istringstream in(c.bytes);
+        std::string text = "old";
+        tg7::serialize_str(in, text);
+        EXPECT_EQ(bool(in), c.good) << c.name;
+        EXPECT_EQ(text, c.result) << c.name;
+    }
+}
+
+TEST(SceneFileHelpers, HeaderFieldsKeepTheirOrderAndALongerHeaderIsSkipped)
+{
+    Scene::TG7_SCN_HEADER header;
+    std::memcpy(header.magic, Scene::TG7_SCN_HEADER::TG7_MAGIC, 7);
+    header.header_length = 51;
+    header.version_maj = 1;
+    header.version_min = 2;
+    header.num_verts = 3;
+    header.num_polys = 4;
+    header.num_groups = 5;
+    header.num_materials = 6;
+    header.num_textures = 7;
+    header.num_lights = 8;
+    header.sizeof_tg7_real = 9;
+    std::ostringstream out;
+    Scene::tg7_file_write_header(out, header);
+    ASSERT_EQ(out.str().size(), 47u);
+    scene_bytes::Bytes expected;
+    expected.raw(std::string("TG7SCN\0", 7)).u32(51).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7).u32(8).u32(9);
+    EXPECT_EQ(out.str(), expected.str());
+
+    std::istringstream in(out.str() + "skipBODY");
+    Scene::TG7_SCN_HEADER read;
+    Scene::tg7_file_read_header(in, read);
+    EXPECT_EQ(in.tellg(), 51);
+    EXPECT_EQ(read.num_lights, 8u);
+    EXPECT_EQ(read.sizeof_tg7_real, 9u);
+
+    header.header_length = 46;
+    std::ostringstream short_header;
+    Scene::tg7_file_write_header(short_header, header);
+    std::istringstream short_in(short_header.str());
+    EXPECT_THROW(Scene::tg7_file_read_header(short_in, read), Scene::exOpenFileError);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Comparing two scenes field by field
@@ -401,6 +499,18 @@ TEST_F(SceneFileTest, MissingFileGivesTheSystemText)
     } catch (Scene::exOpenFileError const& e) {
         EXPECT_EQ(e.get_code(), ENOENT);
         EXPECT_STREQ(e.what(), std::strerror(ENOENT));
+    }
+}
+
+TEST_F(SceneFileTest, AFolderIsAnOpenErrorWithTheSystemText)
+{
+    Scene scene;
+    try {
+        scene.load(dir.string());
+        FAIL() << "no exception";
+    } catch (Scene::exOpenFileError const& e) {
+        EXPECT_EQ(e.get_code(), EISDIR);
+        EXPECT_STREQ(e.what(), std::strerror(EISDIR));
     }
 }
 

@@ -356,7 +356,15 @@ std::vector<char> read_file(std::string const& filename, Scene::TG7_SCN_HEADER& 
     if (size < 0 || !in)
         throw Scene::exOpenFileError(errno ? errno : EIO, filename);
 
-    Scene::tg7_file_read_header(in, header);
+    errno = 0;
+    try {
+        Scene::tg7_file_read_header(in, header);
+    } catch (Scene::exOpenFileError const&) {
+        int const read_errno = errno;  // a read error (a folder, say) rather than a short file
+        if (read_errno != 0)
+            throw Scene::exOpenFileError(read_errno, filename);
+        throw;
+    }
     if (std::memcmp(header.magic, Scene::TG7_SCN_HEADER::TG7_MAGIC, sizeof header.magic) != 0 ||
         header.sizeof_tg7_real != sizeof(real) || header.header_length > size)
         throw Scene::exOpenFileError(Scene::exFileError::FORMAT_ERROR);
