@@ -70,12 +70,18 @@ TEST_F(PolyTest, NormalBelowThreeCornersIsUp)
     expect_vec(p.calc_normal(true), 0, 1, 0);
 }
 
-TEST_F(PolyTest, CollinearCornersGiveAFiniteZeroNormal)
+TEST_F(PolyTest, DegenerateCornersGiveAFiniteZeroNormal)
 {
-    Poly p(*scene, 0, 1, 3);
-    Vector3D const& n = p.calc_normal(true);
-    EXPECT_TRUE(std::isfinite(n.x()) && std::isfinite(n.y()) && std::isfinite(n.z()));
-    expect_vec(n, 0, 0, 0);
+    uint huge_x = scene->add_vert(Vertex3D(3e30f, 0, 0));
+    uint huge_y = scene->add_vert(Vertex3D(0, 3e30f, 0));
+    Poly collinear(*scene, 0, 1, 3);
+    Poly repeated(*scene, 0, 1, 1);
+    Poly overflowing(*scene, 0, huge_x, huge_y);  // the cross product overflows
+    for (Poly* p : {&collinear, &repeated, &overflowing}) {
+        Vector3D const& n = p->calc_normal(true);
+        EXPECT_TRUE(std::isfinite(n.x()) && std::isfinite(n.y()) && std::isfinite(n.z()));
+        expect_vec(n, 0, 0, 0);
+    }
 }
 
 TEST_F(PolyTest, UnforcedNormalIsKeptUntilForced)

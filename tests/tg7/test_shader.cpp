@@ -35,6 +35,13 @@ GLint attached_shaders(tg7::ShaderProgram const& program)
 
 class ShaderTest : public GlTest {
 protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        while (glGetError() != GL_NO_ERROR) {
+        } // errors left by earlier tests in this process
+    }
+
     void TearDown() override
     {
         for (std::string const& path : files)
@@ -233,6 +240,7 @@ TEST_F(ShaderTest, ProgramOwnsEachShaderOnce)
     program.attach(a);
     program.insert(b);
     EXPECT_EQ(attached_shaders(program), 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     program.erase(a);
     program.erase(a); // no longer held: ignored

@@ -32,8 +32,45 @@ std::vector<unsigned char> encode_png(png_uint_32 width, png_uint_32 height, png
     return bytes;
 }
 
+void append_bytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp)
+{
+}
+
+// An Adam7-interlaced 8-bit RGB PNG, which the simplified API does not write.
+std::vector<unsigned char> encode_interlaced_rgb(png_uint_32 width, png_uint_32 height,
+                                                 std::vector<unsigned char> pixels)
+{
+    std::vector<unsigned char> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, append_bytes, no_flush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + y * width * 3);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
 class TexLoader : public GlTest {
 protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        while (glGetError() != GL_NO_ERROR) {
+        } // errors left by earlier tests in this process
+    }
+
     void TearDown() override
     {
         for (std::string const& path : files)
@@ -134,6 +171,23 @@ TEST_F(TexLoader, ConvertsEveryColourTypeToRgba)
         glDeleteTextures(1, &name);
         name = 0;
     }
+}
+
+TEST_F(TexLoader, DecodesInterlacedImages)
+{
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> expected;
+    for (unsigned char i = 0; i < 5 * 3; ++i) {
+        unsigned char const pixel[3] = {i, static_cast<unsigned char>(100 + i),
+                                        static_cast<unsigned char>(200 + i % 50)};
+        rgb.insert(rgb.end(), pixel, pixel + 3);
+        expected.insert(expected.end(), pixel, pixel + 3);
+        expected.push_back(255);
+    }
+    ASSERT_NE(load(write_file(encode_interlaced_rgb(5, 3, rgb)), false), 0u);
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(read_back_level0(), expected);
 }
 
 TEST_F(TexLoader, BuildsMipmapsWhenAsked)

@@ -1,6 +1,7 @@
 #include "material.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "matprocessor.h"
 #include "shader.h"

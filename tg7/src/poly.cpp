@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "poly.h"
 
 #include "polygroup.h"
@@ -30,14 +32,6 @@ GLenum primitive_for(std::size_t count)
 bool is_finite(Vertex3D const& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-Vertex3D bounds_center(Vertex3D const& lo, Vertex3D const& hi)
-{
-    Vertex3D c;
-    for (int j = 0; j < 3; ++j)
-        c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
-    return c;
 }
 
 } // namespace
@@ -196,9 +190,14 @@ Vector3D const& Poly::calc_normal(bool force)
     Vector3D n = b | a;
     // Collinear or non-finite corners have no direction: give the zero vector, not NaN.
     real len = n.length();
-    if (len > 0 && std::isfinite(len))
+    if (len > 0 && std::isfinite(len)) {
         n.normalize();
-    normal = is_finite(n) && len > 0 ? n : Vector3D(0, 0, 0);
+        if (is_finite(n)) {
+            normal = n;
+            return normal;
+        }
+    }
+    normal = Vector3D(0, 0, 0);
     return normal;
 }
 
@@ -222,10 +221,14 @@ void Poly::unset_normal_overrides()
     normal_override = false;
 }
 
-void Poly::calc_bounds(Vertex3D& lo, Vertex3D& hi) const
+void Poly::seed_bounds(Vertex3D& lo, Vertex3D& hi)
 {
     lo = Vertex3D(BOUNDS_SEED, BOUNDS_SEED, BOUNDS_SEED);
     hi = Vertex3D(-BOUNDS_SEED, -BOUNDS_SEED, -BOUNDS_SEED);
+}
+
+void Poly::extend_bounds(Vertex3D& lo, Vertex3D& hi) const
+{
     for (uint index : static_cast<Indices const&>(*this)) {
         Vertex3D const& v = owner.get_vert(index);
         for (int j = 0; j < 3; ++j) {
@@ -237,10 +240,24 @@ void Poly::calc_bounds(Vertex3D& lo, Vertex3D& hi) const
     }
 }
 
+Vertex3D Poly::bounds_center(Vertex3D const& lo, Vertex3D const& hi)
+{
+    Vertex3D c;
+    for (int j = 0; j < 3; ++j)
+        c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
+    return c;
+}
+
+Box3D Poly::bounds_box(Vertex3D const& lo, Vertex3D const& hi)
+{
+    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), bounds_center(lo, hi));
+}
+
 void Poly::recalc_center()
 {
     Vertex3D lo, hi;
-    calc_bounds(lo, hi);
+    seed_bounds(lo, hi);
+    extend_bounds(lo, hi);
     center = bounds_center(lo, hi);
 }
 
@@ -265,11 +282,12 @@ Vertex3D const& Poly::get_origin() const
     return origin;
 }
 
-Box3D Poly::bounding_box()
+Box3D Poly::bounding_box() const
 {
     Vertex3D lo, hi;
-    calc_bounds(lo, hi);
-    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), bounds_center(lo, hi));
+    seed_bounds(lo, hi);
+    extend_bounds(lo, hi);
+    return bounds_box(lo, hi);
 }
 
 // group, material, drawing

@@ -5,6 +5,7 @@
 
 #include "box3d.h"
 #include "exceptions.h"
+#include "types.h"
 #include "vertex.h"
 
 #include <string>
@@ -56,7 +57,7 @@ public:
     void recalc_properties();                          // centre, then origin
     Vertex3D const& get_center() const;
     Vertex3D const& get_origin() const;
-    Box3D bounding_box();
+    Box3D bounding_box() const;                        // computed anew
 
     // group, material, drawing
     PolyGroup* get_group_assignment() const;
@@ -85,7 +86,11 @@ private:
     void init_texture_coordinates();
     void init_fields(GLenum type);
     void check_corner(uint i) const;
-    void calc_bounds(Vertex3D& lo, Vertex3D& hi) const;
+    // Axis-aligned bounds, shared with PolyGroup: seed, widen by the corners, then size and centre.
+    static void seed_bounds(Vertex3D& lo, Vertex3D& hi);
+    void extend_bounds(Vertex3D& lo, Vertex3D& hi) const; // Scene::exInvalidRetrieval for an empty slot
+    static Vertex3D bounds_center(Vertex3D const& lo, Vertex3D const& hi);
+    static Box3D bounds_box(Vertex3D const& lo, Vertex3D const& hi);
     Vertex3D const* corner_vertex(uint i) const;        // null when the corner names no filled slot
     void send_corner(uint i) const;
 

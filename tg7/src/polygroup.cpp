@@ -7,13 +7,6 @@
 
 namespace tg7 {
 
-namespace {
-
-// Seed of the bounds search: the real nearest to 1e12.
-real const BOUNDS_SEED = 1e12f;
-
-} // namespace
-
 PolyGroup::PolyGroup()
     : Members(), SceneObject("Untitled"), mat(nullptr), max_smoothing_ang(0)
 {
@@ -78,24 +71,11 @@ void PolyGroup::clear()
 
 Box3D PolyGroup::bounding_box() const
 {
-    Vertex3D lo(BOUNDS_SEED, BOUNDS_SEED, BOUNDS_SEED);
-    Vertex3D hi(-BOUNDS_SEED, -BOUNDS_SEED, -BOUNDS_SEED);
-    for (PolyPosition it : static_cast<Members const&>(*this)) {
-        Poly const& p = **it;
-        for (uint i = 0; i < p.size(); ++i) {
-            Vertex3D const& v = p[i];
-            for (int j = 0; j < 3; ++j) {
-                if (v[j] < lo[j])
-                    lo[j] = v[j];
-                if (v[j] > hi[j])
-                    hi[j] = v[j];
-            }
-        }
-    }
-    Vertex3D c;
-    for (int j = 0; j < 3; ++j)
-        c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
-    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), c);
+    Vertex3D lo, hi;
+    Poly::seed_bounds(lo, hi);
+    for (PolyPosition it : static_cast<Members const&>(*this))
+        (*it)->extend_bounds(lo, hi);
+    return Poly::bounds_box(lo, hi);
 }
 
 std::list<PolyGroup::PolyPosition> const PolyGroup::poly_list() const

@@ -1,3 +1,5 @@
+#include <GL/glew.h>
+
 #include "scene.h"
 
 #include "light.h"
@@ -81,7 +83,18 @@ void Scene::delete_old_lights()
     for (Light* l : old_lights)
         delete l;
     old_lights.clear();
-    old_light_slots.clear();
+}
+
+void Scene::drop_old_lights_of(unsigned int gl_light)
+{
+    for (auto copy = old_lights.begin(); copy != old_lights.end();) {
+        if ((*copy)->get_light_assignment() == gl_light) {
+            delete *copy;
+            copy = old_lights.erase(copy);
+        } else {
+            ++copy;
+        }
+    }
 }
 
 // Only the OpenGL lights this scene holds are switched off; another scene's
@@ -386,17 +399,7 @@ void Scene::remove_light(Light* light)
         glDisable(static_cast<GLenum>(GL_LIGHT0 + slot));
         gl_light_assn[slot] = nullptr;
         // A saved copy of this light must not later restore the next light on its slot.
-        auto copy = old_lights.begin();
-        for (std::size_t i = 0; i < old_light_slots.size();) {
-            if (old_light_slots[i] == static_cast<uint>(slot)) {
-                delete *copy;
-                copy = old_lights.erase(copy);
-                old_light_slots.erase(old_light_slots.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++copy;
-                ++i;
-            }
-        }
+        drop_old_lights_of(static_cast<GLenum>(GL_LIGHT0 + slot));
     }
     rm_from_list(light, lights, light_table);
 }
@@ -452,17 +455,28 @@ void Scene::resend_lights()
     }
 }
 
+bool Scene::has_old_light_of(unsigned int gl_light) const
+{
+    for (Light const* copy : old_lights) {
+        if (copy->get_light_assignment() == gl_light)
+            return true;
+    }
+    return false;
+}
+
+// The colours saved by an earlier dim_lights are kept until undim_lights, so
+// dimming twice dims further and undim_lights still restores the originals.
 void Scene::dim_lights(float factor)
 {
-    delete_old_lights();
     for (std::size_t i = 0; i < gl_light_assn.size(); ++i) {
         Light* l = gl_light_assn[i];
         if (!l)
             continue;
-        std::unique_ptr<Light> copy(new Light(*l));
-        old_light_slots.push_back(static_cast<uint>(i));
-        old_lights.push_back(copy.get());
-        copy.release();
+        if (!has_old_light_of(static_cast<unsigned int>(GL_LIGHT0 + i))) {
+            std::unique_ptr<Light> copy(new Light(*l)); // carries the slot's OpenGL light
+            old_lights.push_back(copy.get());
+            copy.release();
+        }
         l->dim(factor);
     }
 }
@@ -470,17 +484,16 @@ void Scene::dim_lights(float factor)
 // A saved copy whose slot has no light any more is dropped.
 void Scene::undim_lights()
 {
-    auto copy = old_lights.begin();
-    for (std::size_t i = 0; i < old_light_slots.size(); ++i, ++copy) {
-        uint slot = old_light_slots[i];
+    for (Light const* copy : old_lights) {
+        std::size_t slot = copy->get_light_assignment() - GL_LIGHT0;
         Light* l = slot < gl_light_assn.size() ? gl_light_assn[slot] : nullptr;
         if (l) {
             float c[4];
-            (*copy)->get_ambience(c);
+            copy->get_ambience(c);
             l->set_ambience(c);
-            (*copy)->get_diffuse(c);
+            copy->get_diffuse(c);
             l->set_diffuse(c);
-            (*copy)->get_specular(c);
+            copy->get_specular(c);
             l->set_specular(c);
             l->send(Light::AMBIENCE | Light::DIFFUSE | Light::SPECULAR);
         }

@@ -1,10 +1,9 @@
 #ifndef TG7_SCENE_H
 #define TG7_SCENE_H
 
-#include <GL/glew.h>
-
 #include "box3d.h"
 #include "exceptions.h"
+#include "types.h"
 #include "vertex.h"
 
 #include <iosfwd>
@@ -32,14 +31,14 @@ public:
 
     class exInvalidInsertion : public exGeneric {
     public:
-        enum REASON { INVALID_ID = 0, ID_IN_USE = 1 };
+        enum REASON : int { INVALID_ID = 0, ID_IN_USE = 1 };
         explicit exInvalidInsertion(REASON reason) : r(reason) {}
         char const* what() const noexcept override;
         REASON r;
     };
     class exInvalidRemoval : public exGeneric {
     public:
-        enum REASON { INVALID_ID = 0, IN_USE = 1, NOT_EMPTY = 2, NOT_FOUND = 3 };
+        enum REASON : int { INVALID_ID = 0, IN_USE = 1, NOT_EMPTY = 2, NOT_FOUND = 3 };
         explicit exInvalidRemoval(REASON reason) : r(reason) {}
         char const* what() const noexcept override;
         REASON r;
@@ -47,7 +46,7 @@ public:
     class exInvalidRetrieval : public exGeneric {};
     class exNotOwned : public exGeneric {};
 
-    static uint const ARRAY_GROW_SIZE = 1000; // vertex slots of a new scene, and the growth step
+    static constexpr uint ARRAY_GROW_SIZE = 1000; // vertex slots of a new scene, and the growth step
 
     Scene();                     // needs a current OpenGL context (the light count is asked)
     Scene(Scene const&) = delete;
@@ -151,8 +150,8 @@ public:
     void rename_light(std::string const& old_name, std::string const& new_name);
     void rename_light(Light* light, std::string const& new_name);
     void resend_lights();                        // all parameters of every lit light, and enables it
-    void dim_lights(float factor);
-    void undim_lights();
+    void dim_lights(float factor);               // saves the colours of lights not dimmed yet
+    void undim_lights();                         // restores the saved colours
 
     // shader programs
     void add_shader_program(ShaderProgram* program);
@@ -220,6 +219,8 @@ private:
     void destruct_helper();
     void delete_polys();
     void delete_old_lights();
+    void drop_old_lights_of(unsigned int gl_light);   // the saved copies that carry this OpenGL light
+    bool has_old_light_of(unsigned int gl_light) const;
     void switch_off_lights();
     void reset_vert_arrays();
     void grow_if_full();
@@ -237,7 +238,6 @@ private:
     Table<Texture> tex_table;
     std::list<Light*> lights;
     std::list<Light*> old_lights;
-    std::vector<uint> old_light_slots;   // the OpenGL light of each saved copy, in old_lights order
     Table<Light> light_table;
     std::list<ShaderProgram*> shader_programs;
     Table<ShaderProgram> shader_table;

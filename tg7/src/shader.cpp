@@ -141,8 +141,9 @@ ShaderProgram::~ShaderProgram()
 
 void ShaderProgram::insert(Shader* s)
 {
-    shaders.insert(s);
-    glAttachShader(handle, s->get());
+    // Attaching an attached shader again would only raise an OpenGL error.
+    if (shaders.insert(s).second)
+        glAttachShader(handle, s->get());
 }
 
 void ShaderProgram::erase(Shader* s)
