@@ -681,6 +681,7 @@ TEST_F(SceneFileTest, SaveRefusesWhatCouldNotBeReadBack)
         std::function<void(Scene&)> spoil;
     };
     tg7::Texture2D stray("stray.png", 0, false, GL_REPEAT, GL_REPEAT);
+    tg7::Material loose(nullptr, RED, RED, RED, RED, 1.0f, nullptr);
     std::vector<Case> const cases = {
         {"corner on an emptied slot",
          [](Scene& s) { s.remove_vert(4, true); s.front()->set_vertex_assignment(0, 4); }},
@@ -695,6 +696,14 @@ TEST_F(SceneFileTest, SaveRefusesWhatCouldNotBeReadBack)
          }},
         {"slot with a texture of no scene",
          [&stray](Scene& s) { s.lookup_material("plain")->set_texture(&stray); }},
+        {"poly with a material of no scene", [&loose](Scene& s) { s.front()->set_material(&loose); }},
+        {"more slots than texture units",
+         [](Scene& s) {
+             auto wide = std::make_unique<tg7::Material>(std::vector<tg7::Texture*>(33, nullptr), RED, RED,
+                                                         RED, RED, 1.0f, nullptr);
+             wide->set_name("wide");
+             s.add_material(wide.release());
+         }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -415,7 +415,8 @@ void Scene::tg7_file_write_header(std::ostream& out, TG7_SCN_HEADER const& heade
     serialize(out, fields, fields + 10);
 }
 
-// Writes a whole scene. Everything that could not be read back is refused before a byte is written.
+// Writes a whole scene. Whatever the reader would refuse or drop (an empty vertex slot, a texture
+// without file, a reference to an object of no scene) is refused before a byte is written.
 class Scene::FileWriter {
 public:
     explicit FileWriter(Scene const& scene) : scene(scene) {}
@@ -439,6 +440,8 @@ private:
 
 void Scene::FileWriter::check_material(Material const& material) const
 {
+    if (material.texture_count() > MAX_TEXTURE_UNITS)
+        throw exInternalError();
     for (uint i = 0; i < material.texture_count(); ++i) {
         Texture const* texture = material.get_texture(i);
         if (texture && texture->get_owner() != &scene)
@@ -454,6 +457,9 @@ void Scene::FileWriter::check_poly(Poly const& poly) const
     PolyGroup const* group = poly.get_group_assignment();
     if (group && group->get_owner() != &scene)
         throw exInternalError();
+    Material const* material = poly.get_material();
+    if (material && material->get_owner() != &scene)
+        throw exInternalError();
     for (uint i = 0; i < poly.size(); ++i) {
         uint count = poly.get_num_texcoords(i);
         if (count > MAX_TEXTURE_UNITS)
@@ -467,7 +473,7 @@ void Scene::FileWriter::check_poly(Poly const& poly) const
 void Scene::FileWriter::check() const
 {
     for (Texture const* texture : scene.textures)
-        if (texture->get_filename().empty())
+        if (texture->get_filename().empty() || texture->get_target() != GL_TEXTURE_2D)
             throw exInternalError();
     for (Material const* material : scene.materials)
         check_material(*material);
