@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -18,10 +19,16 @@ unsigned int name_only_loader(std::string const&, bool&, int& width, int& height
     return 1;
 }
 
+// The file each input is written to; removed when the fuzzer exits.
+struct InputFile {
+    std::string const path = "/tmp/fuzz_scene_file_" + std::to_string(::getpid()) + ".tg7";
+    ~InputFile() { std::remove(path.c_str()); }
+};
+
 std::string const& input_path()
 {
-    static std::string const path = "/tmp/fuzz_scene_file_" + std::to_string(::getpid()) + ".tg7";
-    return path;
+    static InputFile const file;
+    return file.path;
 }
 
 }  // namespace
