@@ -28,27 +28,28 @@ namespace {
 uint const VERSION_MAJ = 0;
 uint const VERSION_MIN = 9;
 
+// Record lengths as the writer computes them: the fields after the length, strings by their bytes.
+uint const TEXTURE_FIXED = 17;   // two string lengths, border, flag, target
+uint const MATERIAL_FIXED = 76;  // name length, slot count, four colours, shininess
+uint const GROUP_FIXED = 12;     // two string lengths, angle
+uint const LIGHT_FIXED = 100;    // name length, 24 floats
+std::size_t const LENGTH_FIELD = 4;
+
 // Smallest byte size of each record: a file whose count could not fit in what remains is malformed.
-std::size_t const MIN_VERTEX_RECORD = 4;     // dimension 0
-std::size_t const MIN_TEXTURE_RECORD = 21;   // length, two empty strings, border, flag, target
-std::size_t const MIN_MATERIAL_RECORD = 80;  // length, empty name, count 0, four colours, shininess
-std::size_t const MIN_GROUP_RECORD = 16;     // length, two empty strings, angle
-std::size_t const MIN_LIGHT_RECORD = 104;    // length, empty name, 24 floats
-std::size_t const MIN_POLY_RECORD = 20;      // no corners: two counts, two empty strings, user word
-std::size_t const MIN_CORNER = 8;            // an index and a texture-coordinate count
-std::size_t const MIN_TEXCOORD = 4;          // a dimension of 0
-std::size_t const MIN_SLOT_NAME = 4;         // an empty string
+std::size_t const MIN_VERTEX_RECORD = 4;  // dimension 0
+std::size_t const MIN_TEXTURE_RECORD = LENGTH_FIELD + TEXTURE_FIXED;
+std::size_t const MIN_MATERIAL_RECORD = LENGTH_FIELD + MATERIAL_FIXED;
+std::size_t const MIN_GROUP_RECORD = LENGTH_FIELD + GROUP_FIXED;
+std::size_t const MIN_LIGHT_RECORD = LENGTH_FIELD + LIGHT_FIXED;
+std::size_t const MIN_POLY_RECORD = 20;   // no corners: two counts, two empty strings, user word
+std::size_t const MIN_CORNER = 8;         // an index and a texture-coordinate count
+std::size_t const MIN_TEXCOORD = 4;       // a dimension of 0
+std::size_t const MIN_SLOT_NAME = 4;      // an empty string
 
 int const MAX_VERTEX_DIM = 3;
-int const MAX_TEXCOORD_DIM = 4;              // s, t, r, q
+int const MAX_TEXCOORD_DIM = 4;           // s, t, r, q
 // OpenGL names texture units GL_TEXTURE0 .. GL_TEXTURE31; no file may hold more per corner or material.
 uint const MAX_TEXTURE_UNITS = 32;
-
-// Record lengths as the writer computes them: the fields after the length, strings by their bytes.
-uint const TEXTURE_FIXED = 17;
-uint const MATERIAL_FIXED = 76;
-uint const GROUP_FIXED = 12;
-uint const LIGHT_FIXED = 100;
 
 std::string const TEMP_SUFFIX = ".tmp";
 
