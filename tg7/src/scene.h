@@ -6,6 +6,7 @@
 #include "types.h"
 #include "vertex.h"
 
+#include <iosfwd>
 #include <list>
 #include <map>
 #include <string>
@@ -54,6 +55,55 @@ public:
 
     void clear();                // back to the state of a new scene
     PolyList::iterator erase(PolyList::iterator position); // out of its group and the list; the caller owns the poly
+
+    explicit Scene(std::string const& filename); // an empty scene, then load(filename)
+
+    // scene file
+    struct TG7_SCN_HEADER {
+        static char const TG7_MAGIC[7];         // "TG7SCN" and a NUL
+        static constexpr uint HEADER_LENGTH = 47;  // bytes of the header as written
+        char magic[7];
+        uint header_length;                     // the body starts at this offset
+        uint version_maj;
+        uint version_min;
+        uint num_verts;
+        uint num_polys;
+        uint num_groups;
+        uint num_materials;
+        uint num_textures;
+        uint num_lights;
+        uint sizeof_tg7_real;
+    };
+    // A failed open (the C library's error number) or a malformed file (FORMAT_ERROR).
+    class exFileError : public exGeneric {
+    public:
+        static constexpr int FORMAT_ERROR = -100;
+        explicit exFileError(int code);
+        exFileError(int code, std::string const& filename); // names the file when the code is 0
+        char const* what() const noexcept override;          // "Formatting error!" or the system's text
+        int get_code() const { return code; }
+    private:
+        int code;
+        std::string message;
+    };
+    class exOpenFileError : public exFileError {
+    public:
+        using exFileError::exFileError;
+    };
+    class exSaveFileError : public exFileError {
+    public:
+        using exFileError::exFileError;
+    };
+
+    void load(std::string const& filename);  // clears the scene, then reads it; needs the OpenGL context
+    void save(std::string const& filename);  // compacts the vertex arrays, then writes the whole file or nothing
+    static void tg7_file_read_header(std::istream& in, TG7_SCN_HEADER& header);
+    static void tg7_file_write_header(std::ostream& out, TG7_SCN_HEADER const& header);
+
+    // rendering
+    void render() const;                     // the lights' positions, then every polygon in list order
+    void specify_verts();                    // glVertex3fv of every filled slot; the caller brackets it
+    void sort_by_group();                    // stable: polygons of one group become adjacent
 
     // groups
     void add_group(PolyGroup* group);
@@ -139,10 +189,14 @@ public:
 protected:
     uint num_invalid_verts;
     std::vector<Light*> gl_light_assn;   // OpenGL light i -> the light on it, null when free
+    void render_one_poly(PolyList::iterator poly, PolyGroup* group, PolyGroup* previous_group) const;
 
 private:
     friend class Poly;
     friend struct SceneTestAccess;       // test fixtures reach the private compaction
+    class FileReader;                    // scene file reading and writing
+    class FileWriter;
+    class Renderer;                      // the material state of one render
 
     template<class T>
     using Table = std::map<std::string, typename std::list<T*>::iterator>;
@@ -193,6 +247,9 @@ private:
     uint verts_end_pos;
     VertToPolyMap vert_to_poly_map;
 };
+
+// Sends the initial OpenGL material (diffuse 0.8, ambient 0.2, no specular or emission) to both faces.
+void reset_default_material();
 
 inline bool Scene::slot_filled(uint index) const
 {
