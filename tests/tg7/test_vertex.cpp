@@ -93,6 +93,23 @@ TEST(Vertex, AssignmentTakesTheSourceDimension)
     EXPECT_EQ(target.dimension(), 0);
 }
 
+// Small vertices keep their components inside the object and large ones on the heap:
+// assignments that cross between the two, in either direction, keep every value.
+TEST(Vertex, AssignmentsAcrossStorageSizesKeepTheValues)
+{
+    std::vector<std::vector<real>> const sequence = {
+        {1}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}, {6, 7}, {1, 2, 3, 4, 5, 6, 7, 8}, {}, {9, 8, 7, 6, 5}};
+    Vertex target(3);
+    for (std::vector<real> const& values : sequence) {
+        Vertex const source = make(values);
+        target = source;
+        Vertex const copy(target);
+        ASSERT_EQ(target.dimension(), int(values.size()));
+        EXPECT_EQ(target, source);
+        EXPECT_EQ(copy, source);
+    }
+}
+
 TEST(Vertex, ArithmeticIsComponentWise)
 {
     Vertex const a = make({1, 2, 3});

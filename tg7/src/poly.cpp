@@ -45,24 +45,35 @@ Poly::Poly(Scene const& o, uint a, uint b, uint c)
     : Indices{a, b, c}, owner(o)
 {
     init_fields(GL_TRIANGLES);
+    init_texture_coordinates();
 }
 
 Poly::Poly(Scene const& o, uint a, uint b, uint c, uint d)
     : Indices{a, b, c, d}, owner(o)
 {
     init_fields(GL_QUADS);
+    init_texture_coordinates();
 }
 
 Poly::Poly(Scene const& o, uint* first, uint* last)
     : Indices(first, last), owner(o)
 {
     init_fields(primitive_for(Indices::size()));
+    init_texture_coordinates();
 }
 
 Poly::Poly(Scene const& o, std::vector<uint> const& indices)
     : Indices(indices), owner(o)
 {
     init_fields(primitive_for(Indices::size()));
+    init_texture_coordinates();
+}
+
+Poly::Poly(Scene const& o, uint* first, uint* last, NoTexcoords)
+    : Indices(first, last), owner(o)
+{
+    init_fields(primitive_for(Indices::size()));
+    texc.resize(Indices::size());
 }
 
 Poly::Poly(Poly const& o)
@@ -71,19 +82,16 @@ Poly::Poly(Poly const& o)
     *this = o;
 }
 
+// normal, centre and origin start as (0, 0, 0) from their default constructors.
 void Poly::init_fields(GLenum type)
 {
-    normal = Vector3D(0, 0, 0);
     group_assn = nullptr;
     mat = nullptr;
-    center = Vertex3D(0, 0, 0);
-    origin = Vertex3D(0, 0, 0);
     draw_type = type;
     hidden = false;
     normal_override = false;
     user_data_val = 0;
     recalc_properties();
-    init_texture_coordinates();
 }
 
 // Group membership is never copied: the group's member list holds list
@@ -221,44 +229,44 @@ void Poly::unset_normal_overrides()
     normal_override = false;
 }
 
-void Poly::seed_bounds(Vertex3D& lo, Vertex3D& hi)
+Poly::Bounds::Bounds()
 {
-    lo = Vertex3D(BOUNDS_SEED, BOUNDS_SEED, BOUNDS_SEED);
-    hi = Vertex3D(-BOUNDS_SEED, -BOUNDS_SEED, -BOUNDS_SEED);
+    for (int j = 0; j < 3; ++j) {
+        lo[j] = BOUNDS_SEED;
+        hi[j] = -BOUNDS_SEED;
+    }
 }
 
-void Poly::extend_bounds(Vertex3D& lo, Vertex3D& hi) const
+void Poly::extend_bounds(Bounds& b) const
 {
     for (uint index : static_cast<Indices const&>(*this)) {
         Vertex3D const& v = owner.get_vert(index);
+        real const c[3] = {v.x(), v.y(), v.z()};
         for (int j = 0; j < 3; ++j) {
-            if (v[j] < lo[j])
-                lo[j] = v[j];
-            if (v[j] > hi[j])
-                hi[j] = v[j];
+            b.lo[j] = std::min(b.lo[j], c[j]);
+            b.hi[j] = std::max(b.hi[j], c[j]);
         }
     }
 }
 
-Vertex3D Poly::bounds_center(Vertex3D const& lo, Vertex3D const& hi)
+Vertex3D Poly::Bounds::center() const
 {
-    Vertex3D c;
+    real c[3];
     for (int j = 0; j < 3; ++j)
         c[j] = static_cast<real>(double(hi[j]) - 0.5 * (double(hi[j]) - double(lo[j])));
-    return c;
+    return Vertex3D(c[0], c[1], c[2]);
 }
 
-Box3D Poly::bounds_box(Vertex3D const& lo, Vertex3D const& hi)
+Box3D Poly::Bounds::box() const
 {
-    return Box3D(hi.x() - lo.x(), hi.y() - lo.y(), hi.z() - lo.z(), bounds_center(lo, hi));
+    return Box3D(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], center());
 }
 
 void Poly::recalc_center()
 {
-    Vertex3D lo, hi;
-    seed_bounds(lo, hi);
-    extend_bounds(lo, hi);
-    center = bounds_center(lo, hi);
+    Bounds b;
+    extend_bounds(b);
+    center = b.center();
 }
 
 void Poly::recalc_origin()
@@ -284,10 +292,9 @@ Vertex3D const& Poly::get_origin() const
 
 Box3D Poly::bounding_box() const
 {
-    Vertex3D lo, hi;
-    seed_bounds(lo, hi);
-    extend_bounds(lo, hi);
-    return bounds_box(lo, hi);
+    Bounds b;
+    extend_bounds(b);
+    return b.box();
 }
 
 // group, material, drawing

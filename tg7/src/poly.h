@@ -82,15 +82,25 @@ private:
 
     typedef std::vector<uint> Indices;
 
+    // For the scene file reader, which fills in the texture coordinates itself:
+    // every corner starts with an empty coordinate list.
+    struct NoTexcoords {};
+    Poly(Scene const& owner, uint* first, uint* last, NoTexcoords);
+
     void set_group_assignment(PolyGroup* g);
     void init_texture_coordinates();
     void init_fields(GLenum type);
     void check_corner(uint i) const;
-    // Axis-aligned bounds, shared with PolyGroup: seed, widen by the corners, then size and centre.
-    static void seed_bounds(Vertex3D& lo, Vertex3D& hi);
-    void extend_bounds(Vertex3D& lo, Vertex3D& hi) const; // Scene::exInvalidRetrieval for an empty slot
-    static Vertex3D bounds_center(Vertex3D const& lo, Vertex3D const& hi);
-    static Box3D bounds_box(Vertex3D const& lo, Vertex3D const& hi);
+    // Axis-aligned bounds, shared with PolyGroup: seeded wide open, widened by the corners,
+    // then read as size and centre. Plain reals, so that no vertex is allocated on the way.
+    struct Bounds {
+        Bounds();
+        Vertex3D center() const;
+        Box3D box() const;
+        real lo[3];
+        real hi[3];
+    };
+    void extend_bounds(Bounds& b) const; // Scene::exInvalidRetrieval for an empty slot
     Vertex3D const* corner_vertex(uint i) const;        // null when the corner names no filled slot
     void send_corner(uint i) const;
 

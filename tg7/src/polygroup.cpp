@@ -71,11 +71,10 @@ void PolyGroup::clear()
 
 Box3D PolyGroup::bounding_box() const
 {
-    Vertex3D lo, hi;
-    Poly::seed_bounds(lo, hi);
+    Poly::Bounds b;
     for (PolyPosition it : static_cast<Members const&>(*this))
-        (*it)->extend_bounds(lo, hi);
-    return Poly::bounds_box(lo, hi);
+        (*it)->extend_bounds(b);
+    return b.box();
 }
 
 std::list<PolyGroup::PolyPosition> const PolyGroup::poly_list() const

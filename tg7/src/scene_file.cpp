@@ -144,9 +144,29 @@ private:
     void read_poly();
     void read_texcoords(std::vector<Vertex>& entries);
 
+    // The object found for the last name looked up: the polygons of a group follow one another,
+    // so most lookups repeat the one before.
+    template <class T>
+    struct LastLookup {
+        std::string name;
+        T* found = nullptr;
+
+        template <class Lookup>
+        T* find(std::string const& wanted, Lookup lookup)
+        {
+            if (found == nullptr || wanted != name) {
+                found = lookup(wanted);
+                name = wanted;
+            }
+            return found;
+        }
+    };
+
     Scene& scene;
     ByteReader in;
     std::vector<uint> indices;  // the corners of the poly being read
+    LastLookup<PolyGroup> last_group;
+    LastLookup<Material> last_material;
 };
 
 void Scene::FileReader::read_vertices(uint count)
@@ -318,8 +338,7 @@ void Scene::FileReader::read_poly()
     }
     if (in.read_u32() != n)
         throw format_error();
-    std::unique_ptr<Poly> poly(new Poly(scene, indices.data(), indices.data() + n));
-    poly->texc.resize(n);
+    std::unique_ptr<Poly> poly(new Poly(scene, indices.data(), indices.data() + n, Poly::NoTexcoords()));
     for (std::vector<Vertex>& corner : poly->texc)
         read_texcoords(corner);
     std::string const group_name = in.read_str();
@@ -328,12 +347,14 @@ void Scene::FileReader::read_poly()
 
     PolyGroup* group = nullptr;
     if (!group_name.empty()) {
-        group = scene.lookup_group(group_name);
+        group = last_group.find(group_name, [this](std::string const& name) { return scene.lookup_group(name); });
         if (!group)
             throw format_error();
     }
     if (!material_name.empty())
-        poly->set_material(material_name);
+        poly->set_material(last_material.find(material_name, [this](std::string const& name) {
+            return scene.lookup_material(name);
+        }));
     scene.push_back(poly.get());
     poly.release();
     if (group)

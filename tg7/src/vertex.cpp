@@ -1,5 +1,6 @@
 #include "vertex.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tg7 {
@@ -20,7 +21,8 @@ Vertex::Vertex(int n) : v(nullptr), dim(0)
 {
     if (n < 0)
         throw exBadConstruction();
-    v = new real[n]();
+    v = storage_for(n);
+    std::fill(v, v + n, real(0));
     dim = n;
 }
 
@@ -31,7 +33,18 @@ Vertex::Vertex(Vertex const& o) : v(nullptr), dim(0)
 
 Vertex::~Vertex()
 {
-    delete[] v;
+    release_storage();
+}
+
+real* Vertex::storage_for(int n)
+{
+    return n <= INLINE_COMPONENTS ? inline_v : new real[n];
+}
+
+void Vertex::release_storage()
+{
+    if (v != inline_v)
+        delete[] v;
 }
 
 Vertex& Vertex::operator=(Vertex const& o)
@@ -42,8 +55,9 @@ Vertex& Vertex::operator=(Vertex const& o)
         // Assigning through a Vertex& must not resize a 2D or 3D vertex.
         if (v != nullptr && has_fixed_dimension(this))
             throw exDiffDimensions();
-        real* fresh = new real[o.dim];
-        delete[] v;
+        real* fresh = storage_for(o.dim);
+        if (fresh != v)
+            release_storage();
         v = fresh;
         dim = o.dim;
     }

@@ -49,11 +49,19 @@ public:
     int dimension() const { return dim; }
 
 protected:
-    real* v;
+    real* v;    // the components: inline_v for small dimensions, else an owned heap array
     int dim;
 
 private:
+    // Vertices of up to this many components keep them inside the object, so that the
+    // many 2D and 3D vertices of a scene cost no allocation of their own.
+    static constexpr int INLINE_COMPONENTS = 4;
+
     void dim_test(Vertex const& o) const;  // throws exDiffDimensions unless dimensions agree
+    real* storage_for(int n);              // inline_v or a new array of n components
+    void release_storage();
+
+    real inline_v[INLINE_COMPONENTS];
 };
 
 void cross_product_f(real x1, real y1, real z1, real x2, real y2, real z2, real* rx, real* ry, real* rz);
