@@ -38,6 +38,29 @@ std::unique_ptr<tg7::Material> make_material(std::string const& name, std::vecto
 std::unique_ptr<tg7::Texture> make_texture(std::string const& name, std::string const& file); // fake loader
 std::unique_ptr<tg7::Light> make_light(std::string const& name);
 
+// The reason code of the scene's refusal of a call, or -1 when the call was accepted.
+template <class F>
+int insertion_refusal(F call)
+{
+    try {
+        call();
+    } catch (tg7::Scene::exInvalidInsertion const& e) {
+        return e.r;
+    }
+    return -1;
+}
+
+template <class F>
+int removal_refusal(F call)
+{
+    try {
+        call();
+    } catch (tg7::Scene::exInvalidRemoval const& e) {
+        return e.r;
+    }
+    return -1;
+}
+
 // Registers a free object with the scene and returns it; the scene owns it then.
 template <class T>
 T* give(tg7::Scene& scene, std::unique_ptr<T> object, void (tg7::Scene::*add)(T*))

@@ -16,28 +16,6 @@ using namespace scene_builder;
 
 namespace {
 
-template <class F>
-int removal_refusal(F call)
-{
-    try {
-        call();
-    } catch (Scene::exInvalidRemoval const& e) {
-        return e.r;
-    }
-    return -1;
-}
-
-template <class F>
-int insertion_refusal(F call)
-{
-    try {
-        call();
-    } catch (Scene::exInvalidInsertion const& e) {
-        return e.r;
-    }
-    return -1;
-}
-
 void expect_vec(Vertex3D const& v, float x, float y, float z)
 {
     EXPECT_NEAR(v.x(), x, 1e-6f);

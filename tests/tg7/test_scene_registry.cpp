@@ -21,29 +21,6 @@ namespace {
 
 using Reason = Scene::exInvalidInsertion::REASON;
 
-// The insertion refusal of a call, or -1 when it was accepted.
-template <class F>
-int insertion_refusal(F call)
-{
-    try {
-        call();
-    } catch (Scene::exInvalidInsertion const& e) {
-        return e.r;
-    }
-    return -1;
-}
-
-template <class F>
-int removal_refusal(F call)
-{
-    try {
-        call();
-    } catch (Scene::exInvalidRemoval const& e) {
-        return e.r;
-    }
-    return -1;
-}
-
 class SceneRegistryTest : public GlTest {
 protected:
     void SetUp() override
