@@ -19,12 +19,20 @@ const char* last_error();
 
 }  // namespace headless_gl
 
-// Base fixture for tests that need a current OpenGL context.
+// Base fixture for tests that need a current OpenGL context. Each test starts with no
+// OpenGL error pending, whatever the tests before it in the same process left behind.
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(headless_gl::make_current()) << headless_gl::last_error();
+        clear_gl_errors();
+    }
+
+    static void clear_gl_errors()
+    {
+        while (glGetError() != GL_NO_ERROR) {
+        }
     }
 };
 

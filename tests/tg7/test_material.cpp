@@ -90,8 +90,7 @@ protected:
         // Clears the library-wide multitexture and shader flags other tests may have left.
         plain(nullptr)->apply();
         glUseProgram(0);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        clear_gl_errors();
     }
 
     // A 1x1 texture adopted by the library.
@@ -247,8 +246,7 @@ TEST_F(MaterialTest, SlotsBeyondTheTextureUnitsAreLeftOut)
     std::vector<tg7::Texture*> slots;
     for (int i = 0; i < units + 2; ++i)
         slots.push_back(texture());
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    clear_gl_errors();
     multi(slots)->apply();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(active_unit(), GL_TEXTURE0 + GLenum(units) - 1);

@@ -35,13 +35,6 @@ GLint attached_shaders(tg7::ShaderProgram const& program)
 
 class ShaderTest : public GlTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        while (glGetError() != GL_NO_ERROR) {
-        } // errors left by earlier tests in this process
-    }
-
     void TearDown() override
     {
         for (std::string const& path : files)

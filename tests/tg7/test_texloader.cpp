@@ -64,13 +64,6 @@ std::vector<unsigned char> encode_interlaced_rgb(png_uint_32 width, png_uint_32 
 
 class TexLoader : public GlTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        while (glGetError() != GL_NO_ERROR) {
-        } // errors left by earlier tests in this process
-    }
-
     void TearDown() override
     {
         for (std::string const& path : files)
