@@ -81,6 +81,20 @@ public:
     std::vector<bool> calls;
 };
 
+// Nulls one GLEW entry point while it lives, as on an OpenGL that lacks the function.
+template <class Proc>
+class MissingEntryPoint {
+public:
+    explicit MissingEntryPoint(Proc& entry) : entry(entry), saved(entry) { entry = nullptr; }
+    ~MissingEntryPoint() { entry = saved; }
+    MissingEntryPoint(MissingEntryPoint const&) = delete;
+    MissingEntryPoint& operator=(MissingEntryPoint const&) = delete;
+
+private:
+    Proc& entry;
+    Proc const saved;
+};
+
 class MaterialTest : public GlTest {
 protected:
     void SetUp() override
@@ -257,10 +271,10 @@ TEST_F(MaterialTest, WithoutUnitSelectionOnlyTheFirstSlotIsBound)
 {
     tg7::Texture* const a = texture();
     tg7::Texture* const b = texture();
-    PFNGLACTIVETEXTUREPROC const saved = __glewActiveTexture;
-    __glewActiveTexture = nullptr; // as on an OpenGL without the entry point
-    multi({a, b})->apply();
-    __glewActiveTexture = saved;
+    {
+        MissingEntryPoint<PFNGLACTIVETEXTUREPROC> const missing(__glewActiveTexture);
+        multi({a, b})->apply();
+    }
     EXPECT_EQ(active_unit(), GLenum(GL_TEXTURE0));
     EXPECT_EQ(unit_state(0).bound_2d, a->get());
 }
@@ -393,4 +407,65 @@ TEST_F(MaterialTest, PreserveAndRestoreCoverTheMaskedTextureMatricesAndAttribute
     glGetIntegerv(GL_MATRIX_MODE, &matrix_mode);
     EXPECT_EQ(matrix_mode, GL_MODELVIEW);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Without unit selection only unit 0's texture matrix can be saved; the
+// attribute stack stays balanced all the same.
+TEST_F(MaterialTest, WithoutUnitSelectionOnlyUnitZerosTextureMatrixIsSaved)
+{
+    RecordingProcessor processor;
+    processor.tex_unit_mask = 0b101;
+    processor.attrib_mask = GL_LIGHTING_BIT;
+    tg7::Material* const m = plain(nullptr);
+    m->set_proc(&processor);
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    GLint depth_before = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_before);
+    {
+        MissingEntryPoint<PFNGLACTIVETEXTUREPROC> const missing(__glewActiveTexture);
+        m->pre_draw_preserve();
+        glMatrixMode(GL_TEXTURE);
+        glTranslatef(3, 0, 0);
+        glMatrixMode(GL_MODELVIEW);
+        m->post_draw_restore();
+    }
+    GLint depth_after = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth_after);
+    EXPECT_EQ(depth_after, depth_before);
+    GLfloat matrix[16] = {};
+    glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+    EXPECT_EQ(matrix[12], 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A compiled list is replaced only when a slot gets another texture. With the
+// library's texturing switched off a recompiled list would bind nothing, so the
+// texture bound by the next apply() shows which list it replayed.
+TEST_F(MaterialTest, SlotChangeRecompilesTheListsOnlyForAnotherTexture)
+{
+    tg7::Texture* const a = texture();
+    tg7::Texture* const b = texture();
+    for (bool combined : {true, false}) {
+        SCOPED_TRACE(combined ? "combined list" : "texture list");
+        tg7::Material* const m = plain(a);
+        if (combined)
+            m->use_list(true);
+        else
+            m->use_list_separate(true, false);
+
+        tg7::Texture::enable(false);
+        m->set_texture(0, a);
+        tg7::Texture::enable(true);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m->apply();
+        EXPECT_EQ(unit_state(0).bound_2d, a->get());
+
+        m->set_texture(b);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m->apply();
+        EXPECT_EQ(unit_state(0).bound_2d, b->get());
+    }
 }

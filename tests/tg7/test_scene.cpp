@@ -139,6 +139,32 @@ TEST_F(SceneTest, EraseDropsTheVertexToPolygonMap)
     EXPECT_TRUE(s.scene->get_vert_to_poly_map().empty());
 }
 
+// load starts from an empty scene, so the map of the old polygons goes too,
+// also when the file then cannot be read.
+TEST_F(SceneTest, LoadDropsTheVertexToPolygonMap)
+{
+    SmallScene s = make_small_scene();
+    s.scene->generate_vert_to_poly_map();
+    ASSERT_FALSE(s.scene->get_vert_to_poly_map().empty());
+    EXPECT_THROW(s.scene->load(::testing::TempDir() + "no_such_scene.tg7"), Scene::exOpenFileError);
+    EXPECT_TRUE(s.scene->get_vert_to_poly_map().empty());
+}
+
+// On an OpenGL without the 2.0 entry points the scene's destruction calls none of them.
+TEST_F(SceneTest, DestructionWithoutOpenGl2CallsNoShaderEntryPoint)
+{
+    std::unique_ptr<Scene> scene(new Scene());
+    give(*scene, make_light("a"), &Scene::add_light);
+    GLboolean const had_2_0 = __GLEW_VERSION_2_0;
+    PFNGLUSEPROGRAMPROC const use_program = __glewUseProgram;
+    __GLEW_VERSION_2_0 = GL_FALSE;
+    __glewUseProgram = nullptr;
+    scene.reset();
+    __glewUseProgram = use_program;
+    __GLEW_VERSION_2_0 = had_2_0;
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+}
+
 TEST_F(SceneTest, RenamingOwnedObjectsGoesThroughTheScene)
 {
     Scene scene;

@@ -214,6 +214,7 @@ TEST_F(TexLoader, FailsWithoutTextureOnBadFiles)
     };
     std::vector<BadCase> const cases = {
         {"missing", ::testing::TempDir() + "no_such_texture.png"},
+        {"folder", ::testing::TempDir()},
         {"empty", write_file({})},
         {"not png", write_file({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'})},
         {"signature only", write_file({good.begin(), good.begin() + 8})},
