@@ -268,6 +268,28 @@ TEST(ModelInsert, RemovingAJointWithAHigherParentShiftsTheInheritedParent)
     arm->release();
 }
 
+// A child listed before the removed joint takes over a parent above it: that
+// parent index moves down too, so it still names the same joint (and is not
+// left one past the end of the list).
+TEST(ModelInsert, AChildBeforeTheRemovedJointGetsTheShiftedParent)
+{
+    ModelProbe m;
+    model_fixture::build(m);
+    Model::Joint* extra = Model::Joint::get();
+    extra->m_parent = -1;
+    ASSERT_TRUE(m.insertBoneJoint(3, extra));
+    m.m_joints[1]->m_parent = 2;  // arm hangs on hand
+    m.m_joints[2]->m_parent = 3;  // hand hangs on extra
+    m.m_vertices[3]->m_jointIndex = -1;
+    Model::Joint* hand = m.m_joints[2];
+
+    ASSERT_TRUE(m.removeBoneJoint(2));
+    EXPECT_EQ(parents(m), std::vector<int>({-1, 2, -1}));  // arm -> extra, now at 2
+    EXPECT_EQ(m.m_joints[2], extra);
+    EXPECT_EQ(keyframeJoints(m), std::vector<std::vector<int>>({{0}, {1}, {}}));
+    hand->release();
+}
+
 TEST(ModelInsert, GroupsPointsAndMaterialsMoveWithoutShifting)
 {
     ModelProbe m;
