@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <list>
 #include <string>
 
 #include "mm3dlib/log.h"
@@ -270,6 +272,68 @@ TEST(Model, DeletionsSendTheirRecordAfterTheRemovalAndRefuseBadIndices)
     EXPECT_EQ((int)m.m_materials.size(), 2);
     EXPECT_EQ(m.getGroupCount(), 2);
     EXPECT_STREQ(m.getTextureName(0), "red");
+}
+
+// Every element edit that takes an index refuses one out of range, and refuses
+// to act while an animation is shown, without sending a record.
+TEST(Model, RefusedElementEditsSendNoRecord)
+{
+    struct Case
+    {
+        const char* name;
+        Model::AnimationMode mode;
+        std::function<void(Model&)> edit;
+    };
+    const Model::AnimationMode NONE = Model::ANIMMODE_NONE;
+    const Model::AnimationMode SKEL = Model::ANIMMODE_SKELETAL;
+    const Model::AnimationMode FRAME = Model::ANIMMODE_FRAME;
+    const Case cases[] = {
+        {"delete vertex out of range", NONE, [](Model& m) { m.deleteVertex(4); }},
+        {"delete triangle out of range", NONE, [](Model& m) { m.deleteTriangle(2); }},
+        {"delete group out of range", NONE, [](Model& m) { m.deleteGroup(2); }},
+        {"delete material out of range", NONE, [](Model& m) { m.deleteTexture(2); }},
+        {"add to group, group out of range", NONE, [](Model& m) { m.addTriangleToGroup(2, 0); }},
+        {"add to group, triangle out of range", NONE,
+         [](Model& m) { m.addTriangleToGroup(1, 2); }},
+        {"remove from group out of range", NONE,
+         [](Model& m) { m.removeTriangleFromGroup(2, 0); }},
+        {"remove from group, not a member", NONE,
+         [](Model& m) { m.removeTriangleFromGroup(1, 0); }},
+        {"add triangle, vertex out of range", NONE, [](Model& m) { m.addTriangle(0, 1, 4); }},
+        {"add vertex while animated", SKEL, [](Model& m) { m.addVertex(0, 0, 0); }},
+        {"add triangle while animated", FRAME, [](Model& m) { m.addTriangle(0, 1, 2); }},
+        {"add group while animated", SKEL, [](Model& m) { m.addGroup("g"); }},
+        {"add material while animated", FRAME, [](Model& m) { m.addColorMaterial("c"); }},
+        {"delete vertex while animated", SKEL, [](Model& m) { m.deleteVertex(0); }},
+        {"delete triangle while animated", FRAME, [](Model& m) { m.deleteTriangle(0); }},
+        {"delete group while animated", SKEL, [](Model& m) { m.deleteGroup(0); }},
+        {"delete material while animated", FRAME, [](Model& m) { m.deleteTexture(0); }},
+        {"add to group while animated", SKEL, [](Model& m) { m.addTriangleToGroup(1, 0); }},
+        {"remove from group while animated", FRAME,
+         [](Model& m) { m.removeTriangleFromGroup(0, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ModelProbe m;
+        model_fixture::build(m);
+        m.setUndoEnabled(true);
+        m.m_animationMode = c.mode;
+        const int records = ModelUndo::s_allocated;
+        m.m_saved = true;
+        c.edit(m);
+        EXPECT_EQ(ModelUndo::s_allocated, records);
+        EXPECT_TRUE(m.m_saved);
+        m.m_animationMode = Model::ANIMMODE_NONE;
+        EXPECT_EQ(m.getVertexCount(), model_fixture::VERTICES);
+        EXPECT_EQ(m.getTriangleCount(), model_fixture::TRIANGLES);
+        EXPECT_EQ(m.getGroupCount(), model_fixture::GROUPS);
+        EXPECT_EQ((int)m.m_materials.size(), model_fixture::MATERIALS);
+        EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 1}));
+        EXPECT_TRUE(m.getGroupTriangles(1).empty());
+        m.operationComplete("nothing");
+        EXPECT_FALSE(m.canUndo());
+    }
 }
 
 // When the back-end refuses, no record takes the element: it stays in the

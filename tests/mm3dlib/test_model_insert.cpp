@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mm3dlib/log.h"
 #include "tests/mm3dlib/model_fixture.h"
 
 namespace
@@ -238,6 +239,35 @@ TEST(ModelInsert, RemovingAJointReparentsChildrenAndDropsItsKeyframes)
     EXPECT_EQ(parents(m), std::vector<int>({-1, 0, 1}));
 }
 
+// The removed joint's keyframes go one by one, the last of its list first,
+// before its list is dropped.
+TEST(ModelInsert, RemovingAJointDeletesItsKeyframesLastFirst)
+{
+    ModelProbe m;
+    model_fixture::build(m);
+    m.m_vertices[3]->m_jointIndex = 1;
+    Model::Joint* hand = m.m_joints[2];
+
+    log_enable_debug(true);
+    testing::internal::CaptureStderr();
+    const bool removed = m.removeBoneJoint(2);
+    const std::string out = testing::internal::GetCapturedStderr();
+    log_enable_debug(false);
+
+    ASSERT_TRUE(removed);
+    const size_t first = out.find("deleting keyframe 1 for joint 2\n");
+    const size_t second = out.find("deleting keyframe 0 for joint 2\n");
+    const size_t dropped = out.find("removed keyframe list for joint 2\n");
+    EXPECT_EQ(out.find("debug:   removeBoneJoint( 2 )\n"), 0u) << out;
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    ASSERT_NE(dropped, std::string::npos) << out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, dropped);
+    EXPECT_EQ(keyframeJoints(m), std::vector<std::vector<int>>({{0}, {1}}));
+    hand->release();
+}
+
 TEST(ModelInsert, RemovingARootMakesItsChildrenRoots)
 {
     ModelProbe m;
@@ -266,6 +296,28 @@ TEST(ModelInsert, RemovingAJointWithAHigherParentShiftsTheInheritedParent)
     ASSERT_TRUE(m.removeBoneJoint(1));
     EXPECT_EQ(parents(m), std::vector<int>({-1, 2, -1}));  // hand -> extra, now at 2
     arm->release();
+}
+
+// A child listed before the removed joint takes over a parent above it: that
+// parent index moves down too, so it still names the same joint (and is not
+// left one past the end of the list).
+TEST(ModelInsert, AChildBeforeTheRemovedJointGetsTheShiftedParent)
+{
+    ModelProbe m;
+    model_fixture::build(m);
+    Model::Joint* extra = Model::Joint::get();
+    extra->m_parent = -1;
+    ASSERT_TRUE(m.insertBoneJoint(3, extra));
+    m.m_joints[1]->m_parent = 2;  // arm hangs on hand
+    m.m_joints[2]->m_parent = 3;  // hand hangs on extra
+    m.m_vertices[3]->m_jointIndex = -1;
+    Model::Joint* hand = m.m_joints[2];
+
+    ASSERT_TRUE(m.removeBoneJoint(2));
+    EXPECT_EQ(parents(m), std::vector<int>({-1, 2, -1}));  // arm -> extra, now at 2
+    EXPECT_EQ(m.m_joints[2], extra);
+    EXPECT_EQ(keyframeJoints(m), std::vector<std::vector<int>>({{0}, {1}, {}}));
+    hand->release();
 }
 
 TEST(ModelInsert, GroupsPointsAndMaterialsMoveWithoutShifting)

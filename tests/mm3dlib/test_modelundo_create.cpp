@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "mm3dlib/texture.h"
 #include "tests/mm3dlib/model_fixture.h"
@@ -36,6 +37,9 @@ void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
 
 TEST(ModelUndoCreate, CreationRoundTrips)
 {
+    Texture image;  // the texture manager's image: the model points to it, never owns it
+    image.m_name = strdup("stone");
+    image.m_filename = strdup("textures/stone.png");
     expectRoundTrips({
         {"add vertex", buildFixture, [](Model& m) { m.addVertex(7, 8, 9); }},
         {"add two vertices",
@@ -56,6 +60,7 @@ TEST(ModelUndoCreate, CreationRoundTrips)
          }},
         {"add group", buildFixture, [](Model& m) { m.addGroup("new"); }},
         {"add colour material", buildFixture, [](Model& m) { m.addColorMaterial("green"); }},
+        {"add textured material", buildFixture, [&image](Model& m) { m.addTexture(&image); }},
         {"add to empty model", [](Model&) {}, [](Model& m) { m.addVertex(1, 2, 3); }},
     });
 }

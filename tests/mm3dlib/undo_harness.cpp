@@ -32,6 +32,8 @@ struct Peek : Model
     static constexpr auto animationMode = &Peek::m_animationMode;
     static constexpr auto currentAnim = &Peek::m_currentAnim;
     static constexpr auto currentFrame = &Peek::m_currentFrame;
+    static constexpr auto currentTime = &Peek::m_currentTime;
+    static constexpr auto selectionMode = &Peek::m_selectionMode;
     static constexpr auto numFrames = &Peek::m_numFrames;
     static constexpr auto filename = &Peek::m_filename;
     static constexpr auto formatData = &Peek::m_formatData;
@@ -188,8 +190,15 @@ void writeModel(Writer& w, Model& model)
 {
     w.line("model", 0)("file").text(model.*Peek::filename);
     w("mode").num(model.*Peek::animationMode)("anim").num(model.*Peek::currentAnim);
-    w("frame").num(model.*Peek::currentFrame)("numFrames").num(model.*Peek::numFrames);
-    w("formatData").num((model.*Peek::formatData).size());
+    w("frame").num(model.*Peek::currentFrame)("time").num(model.*Peek::currentTime);
+    w("numFrames").num(model.*Peek::numFrames)("selection").num(model.*Peek::selectionMode);
+    const std::vector<Model::FormatData*>& blocks = model.*Peek::formatData;
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const Model::FormatData* fd = blocks[i];
+        w.line("format data", i)("format").text(fd->m_formatName)("index").num(fd->m_index);
+        w("type").num(fd->m_offsetType)("bytes").nums(fd->m_data, fd->m_data ? (int)fd->m_length : 0);
+    }
     for (unsigned v = 0; v < Model::MAX_BACKGROUND_IMAGES; ++v)
     {
         const Model::BackgroundImage* b = (model.*Peek::background)[v];

@@ -1,0 +1,32 @@
+#ifndef MM3D_MS3DFILTER_H
+#define MM3D_MS3DFILTER_H
+
+// The model file filter of the MS3D format.
+
+#include <list>
+#include <string>
+
+#include "model.h"
+#include "modelfilter.h"
+
+class Ms3dFilter : public ModelFilter
+{
+public:
+    Ms3dFilter();
+    ~Ms3dFilter() override;
+
+    Model::ModelError readFile(Model* model, const char* filename) override;
+    Model::ModelError writeFile(Model* model, const char* filename) override;
+
+    // The file name decides only through isSupported.
+    bool canRead(const char* = NULL) override { return true; }
+    bool canWrite(const char* = NULL) override { return true; }
+
+    bool isSupported(const char* filename) override;  // a name ending in ".ms3d", any case
+    std::list<std::string> getReadTypes() override;    // "*.ms3d"
+    std::list<std::string> getWriteTypes() override;   // "*.ms3d"
+
+    static const char MAGIC_NUMBER[];  // "MS3D000000", compared over 10 bytes
+};
+
+#endif // MM3D_MS3DFILTER_H
