@@ -12,7 +12,7 @@
 // model library reaches the file system only through these. Paths accept both '/' and '\\' as
 // separators; resolved paths use '/'.
 
-const char* PORT_getenv(const char* name);  // the environment value, or null when unset
+const char* PORT_getenv(const char* name);  // "C:/" for every name: the program has no environment settings
 int PORT_lstat(const char* path, struct stat* st);  // stat(); 0 on success, -1 for null arguments
 
 // The absolute form of path: relative paths are taken from the current folder, "." and ".."

@@ -40,6 +40,15 @@ void expectQuaternionFinite(const Quaternion& q)
     expectFinite(v, 4);
 }
 
+Matrix fromRows(const double (&rows)[4][4])
+{
+    Matrix m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.set(r, c, rows[r][c]);
+    return m;
+}
+
 // Where the rotation of q takes the point p.
 Vector rotated(const Quaternion& q, const Vector& p)
 {
@@ -168,6 +177,99 @@ TEST(MatrixTest, NearSingularMatrixInvertsToIdentity)
     expectMatrixNear(zero.getInverse(), Matrix(), 0.0);
 }
 
+TEST(MatrixTest, DeterminantAndInverseOfGeneralMatrices)
+{
+    struct Case
+    {
+        double rows[4][4];
+        float det;
+    };
+    const Case cases[] = {
+        {{{2, 0, 1, 3}, {1, 1, 0, 2}, {0, 3, 1, 1}, {1, 0, 2, 1}}, -1.0f},
+        {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}}, 1.0f},  // two swaps
+        {{{0, 0, 0, 2}, {0, 0, 3, 0}, {0, 4, 0, 0}, {5, 0, 0, 0}}, 120.0f},  // only the last term of row 0
+        {{{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 1}, {1, 0, 1, 0}}, 0.0f},   // singular
+    };
+    for (const Case& c : cases)
+    {
+        const Matrix m = fromRows(c.rows);
+        EXPECT_FLOAT_EQ(m.getDeterminant(), c.det) << "det " << c.det;
+        if (c.det == 0.0f)
+            expectMatrixNear(m.getInverse(), Matrix(), 0.0);
+        else
+            expectMatrixNear(m * m.getInverse(), Matrix(), 1e-6);
+    }
+}
+
+TEST(MatrixTest, SubMatrixHoldsTheMinorInAnIdentity)
+{
+    const double rows[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const Matrix sub = fromRows(rows).getSubMatrix(1, 2);
+    const double expected[4][4] = {{1, 2, 4, 0}, {9, 10, 12, 0}, {13, 14, 16, 0}, {0, 0, 0, 1}};
+    expectMatrixNear(sub, fromRows(expected), 0.0);
+    EXPECT_FLOAT_EQ(fromRows(rows).getSubMatrix(3, 3).getDeterminant3(), 0.0f);
+}
+
+TEST(MatrixTest, InverseRotationNegatesTheAnglesInTheSameAxisOrder)
+{
+    // With a single angle the result is the inverse rotation.
+    const double single[3] = {0.0, 0.8, 0.0};
+    Matrix r, inv;
+    r.setRotation(single);
+    inv.setInverseRotation(single);
+    expectMatrixNear(r * inv, Matrix(), EXACT);
+
+    // With several angles it is the same formula on the negated angles, not the inverse.
+    const double several[3] = {0.3, -0.7, 1.1}, negated[3] = {-0.3, 0.7, -1.1};
+    Matrix neg, viaNeg;
+    neg.setInverseRotation(several);
+    viaNeg.setRotation(negated);
+    expectMatrixNear(neg, viaNeg, 0.0);
+
+    const double degrees[3] = {30.0, 0.0, 0.0};
+    const double radians[3] = {-30.0 * 0.017453292222222222, 0.0, 0.0};
+    Matrix d, e;
+    d.setInverseRotationInDegrees(degrees);
+    e.setRotation(radians);
+    expectMatrixNear(d, e, 0.0);
+}
+
+TEST(MatrixTest, NullArgumentsLeaveEverythingAlone)
+{
+    const Matrix before = rotationTranslation(0.3, -0.7, 1.1, 4.0, -2.0, 7.5);
+    Matrix m = before;
+    m.setRotation(nullptr);
+    m.setRotationInDegrees(nullptr);
+    m.setInverseRotation(nullptr);
+    m.setInverseRotationInDegrees(nullptr);
+    m.setRotationOnAxis(nullptr, 1.0);
+    m.setTranslation(static_cast<const double*>(nullptr));
+    m.getTranslation(nullptr);
+    m.getRotation(nullptr);
+    expectMatrixNear(m, before, 0.0);
+
+    Quaternion q;
+    q.setRotationOnAxis(nullptr, 1.0);
+    EXPECT_EQ(q.get(3), 1.0);
+}
+
+TEST(MatrixTest, ShowPrintsRowsWithTwoDecimals)
+{
+    Matrix m;
+    m.setTranslation(1.5, -2.0, 3.25);
+    testing::internal::CaptureStdout();
+    m.show();
+    Vector(1, 2, 3).show();
+    Quaternion().show();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "1.00 0.00 0.00 0.00 \n"
+              "0.00 1.00 0.00 0.00 \n"
+              "0.00 0.00 1.00 0.00 \n"
+              "1.50 -2.00 3.25 1.00 \n"
+              "1.00 2.00 3.00 1.00 \n"
+              "0.00 0.00 0.00 1.00 \n");
+}
+
 TEST(MatrixTest, PostMultiplyPutsTheArgumentFirst)
 {
     const Matrix a = rotationTranslation(0.1, 0.2, 0.3, 1, 2, 3);
@@ -219,6 +321,15 @@ TEST(VectorTest, ConstructionTransformAndArithmetic)
     EXPECT_EQ((a + b).get(3), 2.0);
     EXPECT_EQ((a * 2.0).get(1), 4.0);
     EXPECT_DOUBLE_EQ(distance(Vector(0, 0, 0, 1), Vector(3, 4, 0, 7)), 5.0);
+
+    // transform3 uses the 3x3 block only and sets w to 1.
+    const Matrix turnMove = rotationTranslation(0, 0, PI / 2, 10, 20, 30);
+    Vector d(1, 0, 0, 0);
+    d.transform3(turnMove);
+    EXPECT_NEAR(d.get(0), 0.0, EXACT);
+    EXPECT_NEAR(d.get(1), 1.0, EXACT);
+    EXPECT_EQ(d.get(2), 0.0);
+    EXPECT_EQ(d.get(3), 1.0);
 }
 
 TEST(VectorTest, NormalisingZeroLeavesItUnchanged)
@@ -300,6 +411,13 @@ TEST(QuaternionTest, AxisAngleAndProducts)
     q.getRotationOnAxis(axis, angle);
     EXPECT_NEAR(angle, 1.2, EXACT);
     EXPECT_NEAR(axis[1], 1.0, EXACT);
+
+    // A quaternion so small that normalising it rounds w a little past 1: still angle 0.
+    const double tiny[4] = {0.0, 0.0, 0.0, 1e-155};
+    Quaternion small(tiny);
+    small.getRotationOnAxis(axis, angle);
+    EXPECT_EQ(angle, 0.0);
+    expectFinite(axis, 3);
 
     const Quaternion p = Quaternion(nullptr) * q;
     for (int i = 0; i < 4; ++i)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mm3dlib/log.h"
 
 namespace
 {
@@ -138,6 +139,28 @@ TEST(MiscTest, AbsolutePathNeverClimbsAboveTheRoot)
     EXPECT_EQ(getAbsolutePath("/home/u/models/ship", rel), "/home/u/tex/a/hull.png");
 }
 
+// The path functions report their results and failures through the log, which is silent by default.
+TEST(MiscTest, PathFunctionsLogTheirResults)
+{
+    log_enable_debug(true);
+    log_enable_error(true);
+    testing::internal::CaptureStderr();
+    getRelativePath("C:/models/ship", "C:/models/tex/hull.png");
+    getAbsolutePath("C:/models/ship/", "./../tex/hull.png");
+    fixAbsolutePath("/no/such/folder", "C:/x/hull.png");
+    const std::string out = testing::internal::GetCapturedStderr();
+    log_enable_debug(false);
+    log_enable_error(false);
+    EXPECT_EQ(out, "debug:   relative path is ./../tex/hull.png\n"
+                   "debug:   absolute path is C:/models/tex/hull.png\n"
+                   "error:   /no/such/folder: No such file or directory\n");
+
+    testing::internal::CaptureStderr();
+    getRelativePath("C:/models/ship", "C:/models/tex/hull.png");
+    fixAbsolutePath("/no/such/folder", "C:/x/hull.png");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(TempFolder, FixPathsByDirectoryEntries)
 {
     const char* dir = m_dir.c_str();
@@ -151,6 +174,8 @@ TEST_F(TempFolder, FixPathsByDirectoryEntries)
     EXPECT_EQ(fixFileCase(dir, "hull.png"), "Hull.PNG");
     EXPECT_EQ(fixFileCase(dir, "nothing.png"), "nothing.png");
     EXPECT_EQ(fixFileCase("/no/such/folder", "hull.png"), "hull.png");
+    EXPECT_EQ(fixFileCase(nullptr, "hull.png"), "hull.png");
+    EXPECT_EQ(fixFileCase(dir, nullptr), "");
 
     EXPECT_TRUE(file_exists((m_dir + "/other.txt").c_str()));
     EXPECT_FALSE(file_exists((m_dir + "/nothing").c_str()));

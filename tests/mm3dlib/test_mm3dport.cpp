@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+TEST(PortTest, GetenvGivesTheDriveRootForEveryName)
+{
+    for (const char* name : {"HOME", "PATH", "MM3D_NO_SUCH_VARIABLE", ""})
+        EXPECT_STREQ(PORT_getenv(name), "C:/") << name;
+    EXPECT_STREQ(PORT_getenv(nullptr), "C:/");
+}
+
 TEST(PortTest, RealpathResolvesByText)
 {
     const std::string cwd = std::filesystem::current_path().string();

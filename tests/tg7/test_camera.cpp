@@ -110,9 +110,25 @@ TEST_F(CameraGl, OrientationModeRotatesByMinusTheAnglesThenTranslates)
 
 TEST_F(CameraGl, OrientationModeRotatesAboutXThenYThenZ)
 {
-    // Rotations about x and then z by 90 degrees: matrix Rx(-90) * Rz(-90), so points see z first.
+    // The matrix is Rx(-ax) * Ry(-ay) * Rz(-az), so points see the z rotation first. Each pair of
+    // axes gives a different image of (1, 0, 0) when the two rotations are swapped.
+    struct Case {
+        Vertex3D angles;
+        Vertex3D image;
+    };
+    Case const cases[] = {
+        {Vertex3D(90, 0, 90), Vertex3D(0, 0, 1)},
+        {Vertex3D(0, 90, 90), Vertex3D(0, -1, 0)},
+        {Vertex3D(90, 90, 0), Vertex3D(0, 1, 0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angles.x() << "," << c.angles.y() << "," << c.angles.z());
+        glLoadIdentity();
+        Camera(Vertex3D(), c.angles).apply();
+        expect_near(to_eye(Vertex3D(1, 0, 0)), c.image.x(), c.image.y(), c.image.z());
+    }
+    glLoadIdentity();
     Camera(Vertex3D(), Vertex3D(90, 0, 90)).apply();
-    expect_near(to_eye(Vertex3D(1, 0, 0)), 0, 0, 1);
     expect_near(to_eye(Vertex3D(0, 1, 0)), 1, 0, 0);
 }
 

@@ -6,8 +6,8 @@
 
 namespace tg7 {
 
-// A vector of any number of real components, held in its own heap array.
-// Vertices never share storage: copies and assignments copy the values.
+// A vector of any number of real components. Up to four are held inside the object, more in
+// an owned heap array. Vertices never share storage: copies and assignments copy the values.
 class Vertex {
 public:
     class exInvalidIndex : public exGeneric {};
