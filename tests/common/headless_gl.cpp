@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
 #include <string>
 
 namespace headless_gl {
@@ -18,8 +19,15 @@ std::string error_text;
 
 bool fail(const std::string& why)
 {
-    error_text = why + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
+    error_text = why;
     return false;
+}
+
+bool egl_fail(const std::string& why)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    return fail(why + " (EGL error " + code + ")");
 }
 
 EGLDisplay surfaceless_display()
@@ -35,11 +43,11 @@ bool create(Context& gl)
 {
     gl.display = surfaceless_display();
     if (gl.display == EGL_NO_DISPLAY)
-        return fail("no surfaceless EGL display");
+        return egl_fail("no surfaceless EGL display");
     if (!eglInitialize(gl.display, nullptr, nullptr))
-        return fail("eglInitialize failed");
+        return egl_fail("eglInitialize failed");
     if (!eglBindAPI(EGL_OPENGL_API))
-        return fail("desktop OpenGL is not available through EGL");
+        return egl_fail("desktop OpenGL is not available through EGL");
 
     const EGLint config_attributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
@@ -50,18 +58,18 @@ bool create(Context& gl)
     EGLConfig config;
     EGLint count = 0;
     if (!eglChooseConfig(gl.display, config_attributes, &config, 1, &count) || count < 1)
-        return fail("no pbuffer config with depth and stencil");
+        return egl_fail("no pbuffer config with depth and stencil");
 
     const EGLint surface_attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     gl.surface = eglCreatePbufferSurface(gl.display, config, surface_attributes);
     if (gl.surface == EGL_NO_SURFACE)
-        return fail("eglCreatePbufferSurface failed");
+        return egl_fail("eglCreatePbufferSurface failed");
 
     gl.context = eglCreateContext(gl.display, config, EGL_NO_CONTEXT, nullptr);
     if (gl.context == EGL_NO_CONTEXT)
-        return fail("eglCreateContext failed");
+        return egl_fail("eglCreateContext failed");
     if (!eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context))
-        return fail("eglMakeCurrent failed");
+        return egl_fail("eglMakeCurrent failed");
 
     // Under EGL, GLEW loads the entry points and then reports that it found no GLX display.
     glewExperimental = GL_TRUE;
@@ -83,7 +91,7 @@ bool make_current()
         return false;
     if (eglGetCurrentContext() != gl.context &&
         !eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context))
-        return fail("eglMakeCurrent failed");
+        return egl_fail("eglMakeCurrent failed");
     error_text.clear();
     return true;
 }
