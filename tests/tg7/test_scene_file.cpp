@@ -778,13 +778,16 @@ TEST_F(SceneFileTest, SaveThatCannotCompleteItsFileThrowsAndKeepsTheOldFile)
     Scene scene;
     fill_every_record(scene);
     scene_bytes::write_file(path("old.tg7"), "old content");
-    try {
+    int code = 0;
+    {
         FileSizeLimit limit(64);
-        scene.save(path("old.tg7"));
-        FAIL() << "no exception";
-    } catch (Scene::exSaveFileError const& e) {
-        EXPECT_EQ(e.get_code(), EFBIG);
+        try {
+            scene.save(path("old.tg7"));
+        } catch (Scene::exSaveFileError const& e) {
+            code = e.get_code();
+        }
     }
+    EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(scene_bytes::read_file(path("old.tg7")), "old content");
     EXPECT_FALSE(fs::exists(path("old.tg7.tmp")));
 
