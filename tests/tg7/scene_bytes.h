@@ -71,6 +71,7 @@ struct Texture {
     std::int32_t border = 0;
     bool mipmapping = false;
     std::uint32_t target = 0x0DE1;  // GL_TEXTURE_2D
+    std::optional<std::int32_t> name_length;  // the written length of name; its bytes follow regardless
     std::int64_t length_delta = 0;
     std::string padding;            // bytes after the fields, inside the record
 };
@@ -173,7 +174,11 @@ inline std::string FileImage::bytes() const
         b.i32(v.dimension).f32s(v.position).f32s(v.normal);
     for (Texture const& t : textures) {
         Bytes body;
-        body.str(t.name).str(t.file).i32(t.border).boolean(t.mipmapping).u32(t.target).raw(t.padding);
+        if (t.name_length)
+            body.i32(*t.name_length).raw(t.name);
+        else
+            body.str(t.name);
+        body.str(t.file).i32(t.border).boolean(t.mipmapping).u32(t.target).raw(t.padding);
         b.record(body, t.length_delta);
     }
     for (Material const& m : materials) {

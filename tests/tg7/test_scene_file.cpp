@@ -8,12 +8,17 @@
 #include "tg7/src/texture.h"
 
 #include "tests/common/headless_gl.h"
+#include "tests/tg7/alloc_watch.h"
 #include "tests/tg7/fake_texloader.h"
 #include "tests/tg7/scene_builder.h"
 #include "tests/tg7/scene_bytes.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -154,6 +159,25 @@ TEST(SceneFileHelpers, HeaderFieldsKeepTheirOrderAndALongerHeaderIsSkipped)
     Scene::tg7_file_write_header(short_header, header);
     std::istringstream short_in(short_header.str());
     EXPECT_THROW(Scene::tg7_file_read_header(short_in, read), Scene::exOpenFileError);
+}
+
+TEST(SceneFileErrors, EachExceptionKeepsItsOwnText)
+{
+    // Codes with no system text of their own share one buffer in the C library.
+    std::string const first_text = std::strerror(12345);
+    std::string const second_text = std::strerror(54321);
+    Scene::exOpenFileError const first(12345, "a.tg7");
+    Scene::exSaveFileError const second(54321, "b.tg7");
+    char const* first_what = first.what();
+    char const* second_what = second.what();
+    EXPECT_EQ(first_what, first_text);
+    EXPECT_EQ(second_what, second_text);
+    EXPECT_EQ(first.get_code(), 12345);
+
+    Scene::exOpenFileError const no_errno(0, "scene.tg7");
+    EXPECT_NE(std::string(no_errno.what()).find("scene.tg7"), std::string::npos) << no_errno.what();
+    Scene::exFileError const format(Scene::exFileError::FORMAT_ERROR);
+    EXPECT_STREQ(format.what(), "Formatting error!");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,8 +539,9 @@ TEST_F(SceneFileTest, AFolderIsAnOpenErrorWithTheSystemText)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Malformed files: every one is refused with the exception the format names, and leaves a scene
-// that can be cleared and destroyed (the sanitizer build checks that nothing leaks).
+// Malformed files: every one is refused with the exception the format names, without a request
+// for memory that a count or length of the file sized, and leaves a scene that can be written, read
+// back, cleared and destroyed (the sanitizer build checks that nothing leaks).
 
 enum class Refusal { FORMAT, OPEN_FORMAT, VERTEX_INDEX, GROUP_MATERIAL };
 
@@ -526,12 +551,43 @@ struct Malformed {
     Refusal refusal;
 };
 
+// No file here holds a kilobyte of records, so no request near this size is made for one.
+std::size_t const LARGEST_REQUEST = 1 << 20;
+
+// The exception a load ended with, if any.
+std::exception_ptr load_failure(Scene& scene, std::string const& file)
+{
+    try {
+        scene.load(file);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// What a failed load leaves behind is a whole scene: it can be written and read back unchanged.
+void expect_sane(Scene& scene, std::string const& file)
+{
+    std::string const left = file + ".left.tg7";
+    scene.save(left);
+    Scene again(left);
+    expect_same_scene(scene, again);
+    std::remove(left.c_str());
+}
+
 void expect_refused(Scene& scene, std::string const& file, Refusal refusal, std::string const& label)
 {
     SCOPED_TRACE(label);
-    try {
-        scene.load(file);
+    alloc_watch::Watch watch(LARGEST_REQUEST);
+    std::exception_ptr const failure = load_failure(scene, file);
+    watch.stop();
+    EXPECT_EQ(watch.refused_large(), 0u) << "a request of " << watch.largest() << " bytes";
+    if (!failure) {
         ADD_FAILURE() << "loaded";
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
     } catch (Scene::exFileError const& e) {
         EXPECT_TRUE(refusal == Refusal::FORMAT || refusal == Refusal::OPEN_FORMAT);
         EXPECT_EQ(e.get_code(), Scene::exFileError::FORMAT_ERROR);
@@ -543,7 +599,10 @@ void expect_refused(Scene& scene, std::string const& file, Refusal refusal, std:
         EXPECT_EQ(refusal, Refusal::VERTEX_INDEX);
     } catch (tg7::PolyGroup::exInvalidMaterial const&) {
         EXPECT_EQ(refusal, Refusal::GROUP_MATERIAL);
+    } catch (std::exception const& e) {
+        ADD_FAILURE() << "refused with " << e.what();
     }
+    expect_sane(scene, file);
     scene.clear();
 }
 
@@ -567,6 +626,11 @@ std::vector<Malformed> const malformed_files = {
     {"texture target", [](FileImage& f) { f.textures[0].target = 0x806F; }, Refusal::FORMAT},
     {"texture without file name", [](FileImage& f) { f.textures[0].file = ""; }, Refusal::FORMAT},
     {"texture file name of folders only", [](FileImage& f) { f.textures[0].file = "dir/"; },
+     Refusal::FORMAT},
+    {"negative string length", [](FileImage& f) { f.textures[0].name_length = -5; }, Refusal::FORMAT},
+    {"string longer than its record", [](FileImage& f) { f.textures[0].name_length = 100; },
+     Refusal::FORMAT},
+    {"huge string length", [](FileImage& f) { f.textures[0].name_length = 0x7FFFFFFF; },
      Refusal::FORMAT},
     {"record longer than the file", [](FileImage& f) { f.textures[0].length_delta = 1000; },
      Refusal::FORMAT},
@@ -610,22 +674,6 @@ TEST_F(SceneFileTest, MalformedFilesAreRefused)
     }
 }
 
-TEST_F(SceneFileTest, ANegativeStringLengthIsAFormatError)
-{
-    scene_bytes::Bytes texture;
-    texture.i32(-5).str("tex.png").i32(0).boolean(false).u32(0x0DE1);
-    FileImage image;
-    image.num_textures = 1;
-    image.poly_count = 0;
-    std::string bytes = image.bytes();
-    bytes.resize(47);
-    scene_bytes::Bytes tail;
-    tail.record(texture).u32(0);
-    scene_bytes::write_file(path("neg.tg7"), bytes + tail.str());
-    Scene scene;
-    expect_refused(scene, path("neg.tg7"), Refusal::FORMAT, "negative length");
-}
-
 TEST_F(SceneFileTest, EveryTruncationIsAFormatError)
 {
     std::string const bytes = scene_bytes::small_scene().bytes();
@@ -654,6 +702,34 @@ TEST_F(SceneFileTest, RecordsBeforeAFaultStayRegistered)
     EXPECT_EQ(scene.num_verts(), 3u);
 }
 
+TEST_F(SceneFileTest, AnAllocationFailingAnywhereInALoadIsAFormatError)
+{
+    std::string const file = write(scene_bytes::small_scene());
+    std::size_t const MAX_REQUESTS = 10000;
+    // The n-th request of the load fails, for n = 1, 2, ... until the load needs fewer than n.
+    for (std::size_t n = 1; n <= MAX_REQUESTS; ++n) {
+        SCOPED_TRACE("request " + std::to_string(n));
+        Scene scene;
+        alloc_watch::Watch watch(SIZE_MAX, n);
+        std::exception_ptr const failure = load_failure(scene, file);
+        watch.stop();
+        if (!watch.failed_nth()) {
+            EXPECT_EQ(failure, nullptr);
+            EXPECT_GT(n, 1u);
+            return;
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (Scene::exFileError const& e) {
+            EXPECT_EQ(e.get_code(), Scene::exFileError::FORMAT_ERROR);
+        } catch (std::exception const& e) {
+            ADD_FAILURE() << "refused with " << e.what();
+        }
+        expect_sane(scene, file);
+    }
+    ADD_FAILURE() << "the load never completed";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Failed saves
 
@@ -672,6 +748,54 @@ TEST_F(SceneFileTest, SaveThatCannotCreateItsFileThrowsAndKeepsTheOldFile)
     fs::create_directory(path("old.tg7.tmp"));  // the file beside the target cannot be made
     EXPECT_THROW(scene.save(path("old.tg7")), Scene::exSaveFileError);
     EXPECT_EQ(scene_bytes::read_file(path("old.tg7")), "old content");
+}
+
+// Lowers the largest file this process may write; SIGXFSZ is ignored meanwhile, so a write past
+// the limit fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_limit;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+    }
+
+private:
+    rlimit old_limit;
+    void (*old_handler)(int);
+};
+
+TEST_F(SceneFileTest, SaveThatCannotCompleteItsFileThrowsAndKeepsTheOldFile)
+{
+    Scene scene;
+    fill_every_record(scene);
+    scene_bytes::write_file(path("old.tg7"), "old content");
+    int code = 0;
+    {
+        FileSizeLimit limit(64);
+        try {
+            scene.save(path("old.tg7"));
+        } catch (Scene::exSaveFileError const& e) {
+            code = e.get_code();
+        }
+    }
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(scene_bytes::read_file(path("old.tg7")), "old content");
+    EXPECT_FALSE(fs::exists(path("old.tg7.tmp")));
+
+    // A folder in the target's place: the finished file cannot be renamed over it.
+    fs::create_directories(path("folder.tg7/inside"));
+    EXPECT_THROW(scene.save(path("folder.tg7")), Scene::exSaveFileError);
+    EXPECT_TRUE(fs::is_directory(path("folder.tg7/inside")));
+    EXPECT_FALSE(fs::exists(path("folder.tg7.tmp")));
 }
 
 TEST_F(SceneFileTest, SaveRefusesWhatCouldNotBeReadBack)
@@ -697,6 +821,8 @@ TEST_F(SceneFileTest, SaveRefusesWhatCouldNotBeReadBack)
         {"slot with a texture of no scene",
          [&stray](Scene& s) { s.lookup_material("plain")->set_texture(&stray); }},
         {"poly with a material of no scene", [&loose](Scene& s) { s.front()->set_material(&loose); }},
+        {"group with a material of no scene",
+         [&loose](Scene& s) { s.lookup_group("bare")->set_material(&loose); }},
         {"more slots than texture units",
          [](Scene& s) {
              auto wide = std::make_unique<tg7::Material>(std::vector<tg7::Texture*>(33, nullptr), RED, RED,

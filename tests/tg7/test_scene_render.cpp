@@ -24,8 +24,11 @@ float const STONE_RED = 0.1f;  // the red component tells the materials apart
 float const GLASS_RED = 0.2f;
 float const OWN_RED = 0.3f;
 float const DEFAULT_DIFFUSE = 0.8f;
+float const MARK_RED = 0.4f;
 
 // Records the red diffuse component in effect each time a polygon is drawn with its material.
+// With mark set it then overwrites that colour, so a polygon drawn without its material being
+// applied again finds the mark.
 class DiffuseRecorder : public tg7::MatProcessor {
 public:
     void process(bool drawing) override
@@ -35,8 +38,13 @@ public:
         float colour[4];
         glGetMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
         seen.push_back(colour[0]);
+        if (mark) {
+            colour[0] = MARK_RED;
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+        }
     }
     std::vector<float> seen;
+    bool mark = false;
 };
 
 void set_diffuse_red(tg7::Material& material, float red)
@@ -124,6 +132,34 @@ TEST_F(SceneRenderTest, OwnMaterialIsAppliedAndTheGroupsMaterialComesBackAfterIt
     // floor poly with its own material, floor poly, walls poly; the last poly has no material.
     EXPECT_EQ(recorder.seen, (std::vector<float>{OWN_RED, STONE_RED, GLASS_RED}));
     EXPECT_EQ(integer(GL_ATTRIB_STACK_DEPTH), depth);
+}
+
+TEST_F(SceneRenderTest, OnlyOccupiedLightSlotsAreSent)
+{
+    s.scene->remove_light(s.sun);  // frees GL_LIGHT0; the lamp keeps GL_LIGHT1
+    float const untouched[4] = {7, 7, 7, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, untouched);
+    float const position[4] = {1, 0, 0, 1};
+    s.lamp->set_position(position);
+    glRotatef(90, 0, 0, 1);
+    s.scene->render();
+
+    float sent[4];
+    glGetLightfv(GL_LIGHT1, GL_POSITION, sent);
+    EXPECT_NEAR(sent[0], 0, 1e-6);
+    EXPECT_NEAR(sent[1], 1, 1e-6);
+    glGetLightfv(GL_LIGHT0, GL_POSITION, sent);
+    EXPECT_EQ(sent[0], 7.0f);
+}
+
+TEST_F(SceneRenderTest, AGroupsMaterialIsAppliedOncePerRunOfItsPolygons)
+{
+    record_group_materials();
+    recorder.mark = true;
+    s.floor->add(scene_builder::append_poly(*s.scene, {1, 2, 5}));
+    s.scene->render();
+    // floor, floor, walls, the poly without group or material, floor
+    EXPECT_EQ(recorder.seen, (std::vector<float>{STONE_RED, MARK_RED, GLASS_RED, STONE_RED}));
 }
 
 TEST_F(SceneRenderTest, HooksRunAroundEveryPolygonOfARun)

@@ -499,6 +499,11 @@ void Scene::FileWriter::check() const
             throw exInternalError();
     for (Material const* material : scene.materials)
         check_material(*material);
+    for (PolyGroup const* group : scene.groups) {
+        Material const* material = group->get_material();
+        if (material && material->get_owner() != &scene)
+            throw exInternalError();
+    }
     for (Poly const* poly : scene)
         check_poly(*poly);
 }
