@@ -49,14 +49,13 @@ public:
     static constexpr uint ARRAY_GROW_SIZE = 1000; // vertex slots of a new scene, and the growth step
 
     Scene();                     // needs a current OpenGL context (the light count is asked)
+    explicit Scene(std::string const& filename); // an empty scene, then load(filename)
     Scene(Scene const&) = delete;
     Scene& operator=(Scene const&) = delete;
     ~Scene();                    // switches off the OpenGL lights this scene holds
 
     void clear();                // back to the state of a new scene
     PolyList::iterator erase(PolyList::iterator position); // out of its group and the list; the caller owns the poly
-
-    explicit Scene(std::string const& filename); // an empty scene, then load(filename)
 
     // scene file
     struct TG7_SCN_HEADER {
