@@ -96,22 +96,28 @@ TEST_F(SceneTest, ClearReturnsToANewSceneAndDeletesWhatItHeld)
     EXPECT_EQ(s.scene->add_vert(Vertex3D(1, 2, 3)), 0u);
 }
 
-// An OpenGL light the scene does not hold keeps its state, through clear and
-// through the scene's destruction.
-TEST_F(SceneTest, ClearAndDestructionSwitchOffOnlyTheSceneLights)
+// Every scene numbers its light slots from GL_LIGHT0, so two live scenes light through the
+// same OpenGL lights: destroying one leaves them as they are for the other.
+TEST_F(SceneTest, DestructionLeavesTheOpenGLLightsAsTheyAre)
 {
-    int const last = Light::get_max_lights() - 1;
-    ASSERT_GE(last, 2);
-    glEnable(gl_light(last));
+    Scene second;
     {
-        SmallScene s = make_small_scene();
-        s.scene->clear();
-        EXPECT_TRUE(glIsEnabled(gl_light(last)));
-        give(*s.scene, make_light("again"), &Scene::add_light);
-        EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+        Scene first;
+        give(first, make_light("first"), &Scene::add_light);
+        Light* light = give(second, make_light("second"), &Scene::add_light);
+        ASSERT_EQ(light->get_light_assignment(), static_cast<unsigned int>(GL_LIGHT0));
     }
-    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
-    EXPECT_TRUE(glIsEnabled(gl_light(last)));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+}
+
+// clear switches off every slot of its own table, lit or not.
+TEST_F(SceneTest, ClearSwitchesOffEverySlotLitOrNot)
+{
+    Scene scene;
+    give(scene, make_light("only"), &Scene::add_light);
+    glEnable(GL_LIGHT1);
+    scene.clear();
+    EXPECT_EQ(enabled_lights(), std::vector<bool>(static_cast<std::size_t>(Light::get_max_lights()), false));
 }
 
 TEST_F(SceneTest, EraseHandsThePolygonBack)
@@ -162,7 +168,7 @@ TEST_F(SceneTest, DestructionWithoutOpenGl2CallsNoShaderEntryPoint)
     scene.reset();
     __glewUseProgram = use_program;
     __GLEW_VERSION_2_0 = had_2_0;
-    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));  // destruction leaves the OpenGL lights as they are
 }
 
 TEST_F(SceneTest, RenamingOwnedObjectsGoesThroughTheScene)

@@ -730,6 +730,40 @@ TEST_F(SceneFileTest, AnAllocationFailingAnywhereInALoadIsAFormatError)
     ADD_FAILURE() << "the load never completed";
 }
 
+// The vertex arrays grow past their first ARRAY_GROW_SIZE slots during this load; wherever the
+// allocation fails, the scene that is left takes further vertices (the sanitizer build sees a
+// write past either array).
+TEST_F(SceneFileTest, AnAllocationFailingWhileTheVertexArraysGrowLeavesThemUsable)
+{
+    FileImage image = scene_bytes::small_scene();
+    while (image.vertices.size() <= Scene::ARRAY_GROW_SIZE)
+        image.vertices.push_back(image.vertices.back());
+    std::string const file = write(image);
+
+    std::size_t requests = 0;
+    {
+        Scene scene;
+        alloc_watch::Watch watch(SIZE_MAX);
+        ASSERT_EQ(load_failure(scene, file), nullptr);
+        requests = watch.requests();
+    }
+    for (std::size_t n = 1; n <= requests; ++n) {
+        SCOPED_TRACE("request " + std::to_string(n));
+        Scene scene;
+        {
+            alloc_watch::Watch watch(SIZE_MAX, n);
+            load_failure(scene, file);
+        }
+        uint const before = scene.num_verts();
+        for (uint i = 0; i <= Scene::ARRAY_GROW_SIZE; ++i) {
+            uint const index = scene.add_vert(tg7::Vertex3D(1, 2, 3));
+            ASSERT_EQ(index, before + i);
+            scene.get_normal(index) = tg7::Vertex3D(0, 1, 0);
+        }
+        EXPECT_EQ(scene.get_vert(scene.num_verts() - 1), tg7::Vertex3D(1, 2, 3));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Failed saves
 

@@ -41,9 +41,10 @@ Scene::Scene()
 {
 }
 
+// The OpenGL lights are left as they are: every scene numbers its slots from
+// GL_LIGHT0, so another scene still in use may be lighting through them.
 Scene::~Scene()
 {
-    switch_off_lights();
     destruct_helper();
     delete_polys();
     delete_old_lights();
@@ -97,15 +98,12 @@ void Scene::drop_old_lights_of(unsigned int gl_light)
     }
 }
 
-// Only the OpenGL lights this scene holds are switched off; another scene's
-// lights stay as they are.
-void Scene::switch_off_lights()
+// Frees every slot and disables its OpenGL light, lit or not.
+void Scene::switch_off_light_slots()
 {
     for (std::size_t i = 0; i < gl_light_assn.size(); ++i) {
-        if (gl_light_assn[i]) {
-            gl_light_assn[i] = nullptr;
-            glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
-        }
+        gl_light_assn[i] = nullptr;
+        glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
     }
 }
 
@@ -119,7 +117,6 @@ void Scene::reset_vert_arrays()
 
 void Scene::clear()
 {
-    switch_off_lights();
     destruct_helper();
     reset_vert_arrays();
     delete_polys();
@@ -135,6 +132,7 @@ void Scene::clear()
     shader_table.clear();
     delete_old_lights();
     vert_to_poly_map.clear();
+    switch_off_light_slots();
 }
 
 Scene::PolyList::iterator Scene::erase(PolyList::iterator position)

@@ -220,7 +220,7 @@ private:
     void delete_old_lights();
     void drop_old_lights_of(unsigned int gl_light);   // the saved copies that carry this OpenGL light
     bool has_old_light_of(unsigned int gl_light) const;
-    void switch_off_lights();
+    void switch_off_light_slots();
     void reset_vert_arrays();
     void grow_if_full();
     void rebuild();                      // compacts the slots and renumbers the corners

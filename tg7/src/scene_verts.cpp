@@ -37,8 +37,14 @@ void Scene::grow_if_full()
 {
     if (verts_end_pos < verts.size())
         return;
-    verts.resize(verts.size() + ARRAY_GROW_SIZE, nullptr);
-    normals.resize(verts.size(), nullptr);
+    // Both arrays grow or neither does: add_vert fills the same slot of each, so a
+    // failed allocation must not leave them of different lengths. Once both hold
+    // the capacity, the resizes cannot throw.
+    std::size_t const grown = verts.size() + ARRAY_GROW_SIZE;
+    verts.reserve(grown);
+    normals.reserve(grown);
+    verts.resize(grown, nullptr);
+    normals.resize(grown, nullptr);
 }
 
 uint Scene::add_vert(Vertex3D const& vertex)
