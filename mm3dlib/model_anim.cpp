@@ -881,7 +881,7 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, const char* name)
     return setCurrentAnimation(mode, index);
 }
 
-// Entering animation mode is not yet recorded for undo.
+// Entering animation mode is recorded; switching between animations is not.
 bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
 {
     const AnimationMode oldMode = m_animationMode;
@@ -893,6 +893,13 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
         m_animationMode = mode;
         m_currentAnim = 0;
         m_currentFrame = 0;
+        if (oldMode == ANIMMODE_NONE)
+        {
+            log_debug("sending anim state undo\n");
+            MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+            undo->setState(mode, ANIMMODE_NONE, 0, 0);
+            sendUndo(undo);
+        }
         return false;
     }
 
@@ -909,6 +916,12 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
     m_animationMode = mode;
     m_currentFrame = 0;
     m_currentTime = 0.0;
+    if (oldMode == ANIMMODE_NONE)
+    {
+        MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+        undo->setState(mode, ANIMMODE_NONE, index, 0);
+        sendUndo(undo);
+    }
     if (mode == ANIMMODE_SKELETAL)
         log_debug("current animation: skeletal '%s'\n", m_skelAnims[index]->m_name.c_str());
     else
@@ -1010,9 +1023,15 @@ bool Model::setCurrentAnimationTime(double seconds)
     return true;
 }
 
-// Leaving animation mode is not yet recorded for undo.
+// Leaving animation mode is recorded with the animation and frame shown.
 void Model::setNoAnimation()
 {
+    if (m_animationMode != ANIMMODE_NONE)
+    {
+        MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+        undo->setState(ANIMMODE_NONE, m_animationMode, m_currentAnim, m_currentFrame);
+        sendUndo(undo);
+    }
     m_animationMode = ANIMMODE_NONE;
     setupJoints();
 }
