@@ -116,6 +116,14 @@ bool appendKeyframe(Model& model, unsigned anim, int joint, unsigned frame, bool
 // base vertex positions.
 int appendFrameAnim(Model& model, const char* name, unsigned frames, double fps);
 
+// The shared model above with more animations, for the animation edits:
+//   skeletal   0 "wave" (as above), 1 "walk", 8 frames at 20 fps: joint 1
+//              rotation at frames 2 and 6; 2 "run", 4 frames at 30 fps, no
+//              keyframes
+//   frame      0 "morph", 3 frames at 10 fps, 1 "pulse", 2 frames at 5 fps;
+//              vertex v of frame f at (10 f + v, f, -v)
+void buildAnimations(Model& model);
+
 // The model's element lists, through the file filters' access doors.
 std::vector<Model::Vertex*>& vertices(Model& model);
 std::vector<Model::Triangle*>& triangles(Model& model);
