@@ -695,10 +695,11 @@ public:
     bool removeSkelAnim(const unsigned& index);
     bool removeFrameAnim(const unsigned& index);
     bool insertSkelAnimKeyframe(const unsigned& anim, Keyframe* keyframe);
-    // False also when no keyframe of that frame and kind is in the joint's list.
+    // False also when no keyframe of that frame and kind is in the joint's list; the
+    // keyframe taken out is written to `removed` when given (null when released).
     bool removeSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
                                 const unsigned& joint, const bool& isRotation,
-                                bool release = false);
+                                bool release = false, Keyframe** removed = NULL);
     bool insertFrameAnimFrame(const unsigned& anim, const unsigned& frame,
                               FrameAnimVertexList* list);
     bool removeFrameAnimFrame(const unsigned& anim, const unsigned& frame);

@@ -652,7 +652,8 @@ bool Model::insertSkelAnimKeyframe(const unsigned& anim, Keyframe* keyframe)
 }
 
 bool Model::removeSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
-                                   const unsigned& joint, const bool& isRotation, bool release)
+                                   const unsigned& joint, const bool& isRotation, bool release,
+                                   Keyframe** removed)
 {
     if (anim >= m_skelAnims.size() || frame >= m_skelAnims[anim]->m_frameCount ||
         joint >= m_skelAnims[anim]->m_keyframesByJoint.size())
@@ -664,7 +665,12 @@ bool Model::removeSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
     Keyframe* kf = list[k];
     list.erase(list.begin() + k);
     if (release)
+    {
         kf->release();
+        kf = NULL;
+    }
+    if (removed)
+        *removed = kf;
     return true;
 }
 

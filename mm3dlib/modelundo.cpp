@@ -981,40 +981,43 @@ void MU_SetAnimKeyframe::addBoneJoint(int joint, bool isNew, double x, double y,
 void MU_DeleteKeyframe::undo(Model* model)
 {
     log_debug("undo delete keyframe\n");
-    const Model::Keyframe* last = nullptr;
+    const DeleteKeyframe_t* last = nullptr;
     for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
     {
         if (it->held && model->insertSkelAnimKeyframe(m_animation, it->keyframe))
             it->held = false;
-        last = it->keyframe;
+        last = &*it;
     }
     show(model, last);
 }
 
 void MU_DeleteKeyframe::redo(Model* model)
 {
-    const Model::Keyframe* last = nullptr;
+    const DeleteKeyframe_t* last = nullptr;
     for (DeleteKeyframe_t& e : m_list)
     {
-        const Model::Keyframe* k = e.keyframe;
-        if (!e.held && model->removeSkelAnimKeyframe(m_animation, k->m_frame, k->m_jointIndex,
-                                                     k->m_isRotation, false))
+        Model::Keyframe* taken = nullptr;
+        if (!e.held && model->removeSkelAnimKeyframe(m_animation, e.frame, e.joint, e.isRotation,
+                                                     false, &taken))
+        {
+            e.keyframe = taken;
             e.held = true;
-        last = k;
+        }
+        last = &e;
     }
     show(model, last);
 }
 
 // Shows the animation, unless it is current already, and the frame of the keyframe walked
 // last, while an animation is shown.
-void MU_DeleteKeyframe::show(Model* model, const Model::Keyframe* last) const
+void MU_DeleteKeyframe::show(Model* model, const DeleteKeyframe_t* last) const
 {
     if (model->getAnimationMode() == Model::ANIMMODE_NONE)
         return;
     if (model->getCurrentAnimation() != m_animation)
         model->setCurrentAnimation(Model::ANIMMODE_SKELETAL, m_animation);
     if (last)
-        model->setCurrentAnimationFrame(last->m_frame);
+        model->setCurrentAnimationFrame(last->frame);
 }
 
 bool MU_DeleteKeyframe::combine(Undo* other)
@@ -1051,7 +1054,9 @@ void MU_DeleteKeyframe::setAnimationData(const unsigned& animation)
 
 void MU_DeleteKeyframe::deleteKeyframe(Model::Keyframe* keyframe)
 {
-    m_list.push_back({keyframe, keyframe != nullptr});
+    if (keyframe)
+        m_list.push_back({keyframe, true, keyframe->m_jointIndex, keyframe->m_frame,
+                          keyframe->m_isRotation});
 }
 
 // ---- MU_MoveFrameVertex ----------------------------------------------------

@@ -463,7 +463,10 @@ private:
     bool m_isRotation = false;
 };
 
-// Keyframes taken out of one skeletal animation, in the order they were deleted.
+// Keyframes taken out of one skeletal animation, in the order they were deleted. Each entry
+// keeps the place (joint, frame, kind) it was deleted from: while the edit stands undone the
+// keyframe belongs to the model, which may give it back to its pool and reuse it, so redo
+// takes out whatever keyframe stands at that place and holds that one.
 class MU_DeleteKeyframe : public ModelUndo
 {
 public:
@@ -482,10 +485,13 @@ public:
     {
         Model::Keyframe* keyframe;
         bool held;   // out of the model and owned by this record
+        int joint;
+        unsigned frame;
+        bool isRotation;
     };
 
 private:
-    void show(Model* model, const Model::Keyframe* last) const;
+    void show(Model* model, const DeleteKeyframe_t* last) const;
 
     std::list<DeleteKeyframe_t> m_list;
     unsigned m_animation = 0;
@@ -507,6 +513,8 @@ public:
     void setAnimationData(const unsigned& animation, const unsigned& frame);
     // The number of entries the frame's list had before the first change.
     void setFrameLength(const unsigned& length);
+
+    static const unsigned NO_LENGTH = ~0u;
     // A vertex already held takes only the new position.
     void addVertex(int vertex, double x, double y, double z, double oldx, double oldy,
                    double oldz);
@@ -524,7 +532,7 @@ private:
     sorted_list<MoveFrameVertex_t> m_list;
     unsigned m_animation = 0;
     unsigned m_frame = 0;
-    unsigned m_oldLength = 0;
+    unsigned m_oldLength = NO_LENGTH;     // no length given: undo cuts nothing
     Model::FrameAnimVertexList m_held;   // entries cut off by undo, owned by this record
 };
 

@@ -222,6 +222,24 @@ void buildAnimations(Model& m)
             }
 }
 
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    return out << "mode " << s.mode << ", animation " << s.anim << ", frame " << s.frame;
+}
+
+Shown shown(const Model& m)
+{
+    return {m.getAnimationMode(), m.getCurrentAnimation(), m.getCurrentAnimationFrame()};
+}
+
+void showQuietly(Model& m, Model::AnimationMode kind, unsigned index, unsigned frame)
+{
+    const bool undo = m.setUndoEnabled(false);
+    m.setCurrentAnimation(kind, index);
+    m.setCurrentAnimationFrame(frame);
+    m.setUndoEnabled(undo);
+}
+
 std::vector<Model::Vertex*>& vertices(Model& m) { return access.getVertexList(&m); }
 std::vector<Model::Triangle*>& triangles(Model& m) { return access.getTriangleList(&m); }
 std::vector<Model::Group*>& groups(Model& m) { return access.getGroupList(&m); }

@@ -48,40 +48,11 @@ void showingOnlySkeletal(Model& m)
     m.setCurrentAnimation(SKEL, 0u);
 }
 
-struct Shown
-{
-    Model::AnimationMode mode;
-    unsigned anim;
-    unsigned frame;
-    bool operator==(const Shown& o) const
-    {
-        return mode == o.mode && anim == o.anim && frame == o.frame;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Shown& s)
-{
-    return out << "mode " << s.mode << ", animation " << s.anim << ", frame " << s.frame;
-}
-
-Shown shown(const Model& m)
-{
-    return {m.getAnimationMode(), m.getCurrentAnimation(), m.getCurrentAnimationFrame()};
-}
 
 // Ends the open operation under a name.
 void complete(Model& m)
 {
     m.operationComplete("edit");
-}
-
-// Shows an animation and frame without recording it (which would drop the redo history).
-void showQuietly(Model& m, Model::AnimationMode kind, unsigned index, unsigned frame = 0)
-{
-    const bool undo = m.setUndoEnabled(false);
-    m.setCurrentAnimation(kind, index);
-    m.setCurrentAnimationFrame(frame);
-    m.setUndoEnabled(undo);
 }
 
 // ---- round trips ------------------------------------------------------------------
