@@ -77,6 +77,8 @@ bool Model::setGroupName(unsigned int group, const char* name)
 }
 
 // ---- membership -------------------------------------------------------------------
+// Normals are smoothed only between faces of one group, so every change of membership makes
+// them stale.
 
 void Model::addTriangleToGroup(unsigned int group, unsigned int triangle)
 {
@@ -88,6 +90,7 @@ void Model::addTriangleToGroup(unsigned int group, unsigned int triangle)
         return;
     }
     m_groups[group]->m_triangleIndices.push_back((int)triangle);
+    invalidateNormals();
 
     MU_AddToGroup* undo = new MU_AddToGroup();
     undo->addToGroup(group, triangle);
@@ -109,6 +112,7 @@ void Model::removeTriangleFromGroup(unsigned int group, unsigned int triangle)
         if (*it == (int)triangle)
         {
             tris.erase(it);
+            invalidateNormals();
             MU_RemoveFromGroup* undo = new MU_RemoveFromGroup();
             undo->removeFromGroup(group, triangle);
             sendUndo(undo);
@@ -156,6 +160,7 @@ void Model::setSelectedAsGroup(unsigned int group)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size())
         return;
+    invalidateNormals();
     std::vector<int>& members = m_groups[group]->m_triangleIndices;
     members.clear();
     for (size_t t = 0; t < m_triangles.size(); ++t)

@@ -461,11 +461,13 @@ void MU_DeleteTexture::deleteTexture(unsigned index, Model::Material* material)
 
 // ---- MU_AddToGroup -------------------------------------------------------------
 
+// Last to first: a triangle added to one group and then to another comes out of the later
+// group before the earlier one.
 void MU_AddToGroup::undo(Model* model)
 {
     log_debug("undo add to group\n");
-    for (const _AddToGroup& e : m_list)
-        model->removeTriangleFromGroup(e.group, e.triangle);
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        model->removeTriangleFromGroup(it->group, it->triangle);
 }
 
 void MU_AddToGroup::redo(Model* model)
@@ -482,8 +484,7 @@ bool MU_AddToGroup::combine(Undo* other)
         log_debug("couldn't combine with add to group\n");
         return false;
     }
-    for (const _AddToGroup& e : newer->m_list)
-        addToGroup(e.group, e.triangle);
+    appendEntries(m_list, newer->m_list);
     return true;
 }
 
@@ -492,16 +493,10 @@ unsigned MU_AddToGroup::size() const
     return listSize(m_list, 8);
 }
 
+// Every addition is an entry, even of a triangle already recorded: replacing its group would
+// lose the earlier addition, which undo must take back too.
 void MU_AddToGroup::addToGroup(unsigned group, unsigned triangle)
 {
-    for (_AddToGroup& e : m_list)
-    {
-        if (e.triangle == triangle)
-        {
-            e.group = group;
-            return;
-        }
-    }
     m_list.push_back({group, triangle});
 }
 

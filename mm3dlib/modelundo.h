@@ -214,11 +214,12 @@ private:
     std::list<DeleteTexture_t> m_list;
 };
 
-// Triangles added to groups; one entry per triangle (a later group replaces an earlier one).
+// Triangles added to groups, one entry per addition: a triangle moved through several groups
+// in one operation keeps an entry for each, so that undo takes every addition back.
 class MU_AddToGroup : public ModelUndo
 {
 public:
-    void undo(Model* model) override;   // takes each triangle out of its group, first to last
+    void undo(Model* model) override;   // takes each triangle out of its group, last to first
     void redo(Model* model) override;   // adds each again, first to last
     bool combine(Undo* other) override;
     unsigned size() const override;
