@@ -666,10 +666,8 @@ void MU_SetLightProperties::setLightProperties(unsigned material, LightType kind
     LightProperties_t* entry = findKeyed(m_list, &LightProperties_t::material, material);
     if (!entry)
     {
-        LightProperties_t fresh;
+        LightProperties_t fresh = {};  // no kind set
         fresh.material = material;
-        for (bool& set : fresh.isSet)
-            set = false;
         m_list.push_back(fresh);
         entry = &m_list.back();
     }
