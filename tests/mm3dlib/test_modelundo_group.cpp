@@ -418,3 +418,44 @@ TEST(ModelUndoGroup, ReplayDuringAnimationChangesOnlyBackgrounds)
 }
 
 }  // namespace
+
+// A setter given the value the group or background already has still sends its record; so
+// do membership moves that end where they began. None of them changes anything.
+TEST(ModelUndoGroup, UnchangedValuesRecordNoOps)
+{
+    auto noOp = [](const char* name, std::function<void(Model&)> edit) {
+        undo_harness::Case c{name, buildGroups, std::move(edit)};
+        c.noOp = true;
+        return c;
+    };
+    expectRoundTrips({
+        noOp("same smoothness", [](Model& m) { m.setGroupSmooth(1, 40); }),
+        noOp("same angle", [](Model& m) { m.setGroupAngle(1, 90); }),
+        noOp("same name", [](Model& m) { m.setGroupName(2, "pair"); }),
+        noOp("same background image", [](Model& m) { m.setBackgroundImage(2, "side.png"); }),
+        noOp("same background scale", [](Model& m) { m.setBackgroundScale(2, 12.0f); }),
+        noOp("same background centre", [](Model& m) { m.setBackgroundCenter(2, 1.0f, 2.0f, 3.0f); }),
+        noOp("to groups 0 and 3, out of both",
+             [](Model& m) {
+                 m.addTriangleToGroup(0, 6);
+                 m.addTriangleToGroup(3, 6);
+                 m.removeTriangleFromGroup(0, 6);
+                 m.removeTriangleFromGroup(3, 6);
+             }),
+    });
+}
+
+// The group moves of one triangle as separate operations, then a deletion that shifts the
+// triangle indices the earlier records hold.
+TEST(ModelUndoGroup, GroupMovesReplayInSequence)
+{
+    undo_harness::expectSequence({"ungrouped, to group 1, to group 2, deleted before, regrouped",
+                                  selecting({6}),
+                                  {
+                                      {"to group 1", [](Model& m) { m.addTriangleToGroup(1, 6); }},
+                                      {"selected to group 2", [](Model& m) { m.addSelectedToGroup(2); }},
+                                      {"delete triangle 4", [](Model& m) { m.deleteTriangle(4); }},
+                                      {"selected to group 0", [](Model& m) { m.addSelectedToGroup(0); }},
+                                      {"rename group 2", [](Model& m) { m.setGroupName(2, "moved"); }},
+                                  }});
+}

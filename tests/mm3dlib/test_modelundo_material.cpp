@@ -531,3 +531,50 @@ TEST(ModelUndoMaterial, CoordinateRecordKeepsTheFirstOldValues)
 }
 
 }  // namespace
+
+// A setter given the value the material already has still sends its record; the record and
+// its replay change nothing.
+TEST(ModelUndoMaterial, UnchangedValuesRecordNoOps)
+{
+    auto noOp = [](const char* name, std::function<void(Model&)> edit) {
+        undo_harness::Case c{name, buildFixture, std::move(edit)};
+        c.noOp = true;
+        return c;
+    };
+    expectRoundTrips({
+        noOp("same group material", [](Model& m) { m.setGroupTextureId(2, m.getGroupTextureId(2)); }),
+        noOp("same shininess",
+             [](Model& m) {
+                 float s = 0;
+                 m.getTextureShininess(1, s);
+                 m.setTextureShininess(1, s);
+             }),
+        noOp("same diffuse colour",
+             [](Model& m) {
+                 float c[4];
+                 m.getTextureDiffuse(0, c);
+                 m.setTextureDiffuse(0, c);
+             }),
+        noOp("same name", [](Model& m) { m.setTextureName(2, m.getTextureName(2)); }),
+        noOp("same clamp", [](Model& m) { m.setTextureTClamp(1, m.getTextureTClamp(1)); }),
+        noOp("changed and changed back",
+             [](Model& m) {
+                 m.setTextureName(1, "steel");
+                 m.setTextureName(1, "blue");
+             }),
+    });
+}
+
+// Index shifts across operations: the renamed material moves down when the one before it goes.
+TEST(ModelUndoMaterial, EditsAcrossAMaterialDeletionReplayInSequence)
+{
+    undo_harness::expectSequence({"rename, delete before it, recolour, regroup",
+                                  buildFixture,
+                                  {
+                                      {"rename material 2", [](Model& m) { m.setTextureName(2, "moss"); }},
+                                      {"delete material 1", [](Model& m) { m.deleteTexture(1); }},
+                                      {"colour material 1", [](Model& m) { m.setTextureAmbient(1, GREY); }},
+                                      {"group 1 to material 1", [](Model& m) { m.setGroupTextureId(1, 1); }},
+                                      {"delete material 0", [](Model& m) { m.deleteTexture(0); }},
+                                  }});
+}
