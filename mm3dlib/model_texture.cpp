@@ -1,8 +1,9 @@
 // Materials of Model, triangle texture coordinates and the per-context
 // OpenGL texture names.
 //
-// Every material edit records itself for undo. loadTextures does not load
-// images yet (every material keeps texture name -1 in the context).
+// Every material edit records itself for undo. loadTextures reads the
+// materials' images through the texture manager and uploads them as the
+// OpenGL textures of one drawing context.
 
 #include <GL/glew.h>
 #include <GL/glu.h>
