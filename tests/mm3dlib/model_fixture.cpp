@@ -113,6 +113,7 @@ void addFrameAnimation(Model& m, unsigned frames)
 {
     Model::FrameAnim* anim = Model::FrameAnim::get();
     anim->m_name = "morph";
+    anim->m_framesPerSecond = 10.0;  // a pooled animation keeps the rate it had
     size_t count = access.getVertexList(&m).size();
     for (unsigned f = 0; f < frames; ++f)
     {
@@ -199,6 +200,44 @@ int appendFrameAnim(Model& m, const char* name, unsigned frames, double fps)
             for (int i = 0; i < 3; ++i)
                 (*list)[v]->m_coord[i] = verts[v]->m_coord[i];
     return (int)access.getFrameList(&m).size() - 1;
+}
+
+void buildAnimations(Model& m)
+{
+    build(m);
+    appendSkelAnim(m, "walk", 8, 20.0);
+    appendKeyframe(m, 1, 1, 2, true, 0.5, 0.0, 0.0);
+    appendKeyframe(m, 1, 1, 6, true, -0.5, 0.0, 0.0);
+    appendSkelAnim(m, "run", 4, 30.0);
+    appendFrameAnim(m, "morph", 3, 10.0);
+    appendFrameAnim(m, "pulse", 2, 5.0);
+    for (Model::FrameAnim* anim : access.getFrameList(&m))
+        for (size_t f = 0; f < anim->m_frames.size(); ++f)
+            for (size_t v = 0; v < anim->m_frames[f]->size(); ++v)
+            {
+                double* c = (*anim->m_frames[f])[v]->m_coord;
+                c[0] = 10.0 * f + v;
+                c[1] = (double)f;
+                c[2] = -(double)v;
+            }
+}
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    return out << "mode " << s.mode << ", animation " << s.anim << ", frame " << s.frame;
+}
+
+Shown shown(const Model& m)
+{
+    return {m.getAnimationMode(), m.getCurrentAnimation(), m.getCurrentAnimationFrame()};
+}
+
+void showQuietly(Model& m, Model::AnimationMode kind, unsigned index, unsigned frame)
+{
+    const bool undo = m.setUndoEnabled(false);
+    m.setCurrentAnimation(kind, index);
+    m.setCurrentAnimationFrame(frame);
+    m.setUndoEnabled(undo);
 }
 
 std::vector<Model::Vertex*>& vertices(Model& m) { return access.getVertexList(&m); }

@@ -16,6 +16,7 @@
 //              joint 1 translation at frame 1, joint 2 rotation at frame 2
 //              and translation at frame 3
 
+#include <ostream>
 #include <vector>
 
 #include "mm3dlib/model.h"
@@ -115,6 +116,32 @@ bool appendKeyframe(Model& model, unsigned anim, int joint, unsigned frame, bool
 // A frame animation at `fps` whose `frames` frames each hold a copy of the
 // base vertex positions.
 int appendFrameAnim(Model& model, const char* name, unsigned frames, double fps);
+
+// The shared model above with more animations, for the animation edits:
+//   skeletal   0 "wave" (as above), 1 "walk", 8 frames at 20 fps: joint 1
+//              rotation at frames 2 and 6; 2 "run", 4 frames at 30 fps, no
+//              keyframes
+//   frame      0 "morph", 3 frames at 10 fps, 1 "pulse", 2 frames at 5 fps;
+//              vertex v of frame f at (10 f + v, f, -v)
+void buildAnimations(Model& model);
+
+// What a model shows: its animation mode, current animation and frame.
+struct Shown
+{
+    Model::AnimationMode mode;
+    unsigned anim;
+    unsigned frame;
+    bool operator==(const Shown& o) const
+    {
+        return mode == o.mode && anim == o.anim && frame == o.frame;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s);
+Shown shown(const Model& model);
+
+// Shows an animation and one of its frames with undo off for the while, so that no record
+// is sent (a record would drop the redo history).
+void showQuietly(Model& model, Model::AnimationMode kind, unsigned index, unsigned frame = 0);
 
 // The model's element lists, through the file filters' access doors.
 std::vector<Model::Vertex*>& vertices(Model& model);
