@@ -364,6 +364,46 @@ int Model::addTriangle(unsigned int v1, unsigned int v2, unsigned int v3)
     return (int)index;
 }
 
+namespace
+{
+// Whether `parent` may become the parent of `joint`: -1, or an existing joint other than
+// the joint itself and not one of its descendants, so that no walk up a parent chain loops.
+// A chain above the parent that already loops is refused too; the walk is bounded by the
+// joint count.
+bool acceptableJointParent(const std::vector<Model::Joint*>& joints, unsigned joint, int parent)
+{
+    if (parent == -1)
+        return true;
+    if (parent < 0 || parent >= (int)joints.size())
+        return false;
+    int p = parent;
+    for (size_t steps = 0; steps <= joints.size(); ++steps)
+    {
+        if (p == (int)joint)
+            return false;
+        if (p < 0 || p >= (int)joints.size())
+            return true;
+        p = joints[p]->m_parent;
+    }
+    return false;
+}
+
+// The nearest ancestor of `joint` that is not selected; -1 when there is none.
+int nearestUnselectedAncestor(const std::vector<Model::Joint*>& joints, unsigned joint)
+{
+    int p = joints[joint]->m_parent;
+    for (size_t steps = 0; steps < joints.size(); ++steps)
+    {
+        if (p < 0 || p >= (int)joints.size())
+            return -1;
+        if (!joints[p]->m_selected)
+            return p;
+        p = joints[p]->m_parent;
+    }
+    return -1;
+}
+}  // namespace
+
 // Position and rotation are given in model space and stored in the parent's
 // frame. A parent that is not an existing joint is refused.
 int Model::addBoneJoint(const char* name, const double& x, const double& y, const double& z,
@@ -373,6 +413,8 @@ int Model::addBoneJoint(const char* name, const double& x, const double& y, cons
     if (m_animationMode != ANIMMODE_NONE || parent >= (int)m_joints.size())
         return -1;
     log_debug("New joint at %f,%f,%f\n", x, y, z);
+    if (!m_validJoints)
+        setupJoints();  // the parent's frame as its local values give it
     Joint* joint = Joint::get();
     joint->m_parent = parent < 0 ? -1 : parent;
     joint->m_name = name ? name : "";
@@ -402,6 +444,10 @@ int Model::addBoneJoint(const char* name, const double& x, const double& y, cons
         return -1;
     }
     setupJoints();
+
+    MU_AddBoneJoint* undo = new MU_AddBoneJoint();
+    undo->addBoneJoint(index, joint);
+    sendUndo(undo);
     return (int)index;
 }
 
@@ -487,7 +533,8 @@ void Model::deleteTriangle(unsigned int index)
 }
 
 // Rebinds the joint's vertices and re-parents its children (keeping their
-// model-space bind pose) before the joint is taken out.
+// model-space bind pose) before the joint is taken out; the record of the
+// removal holds the joint.
 void Model::deleteBoneJoint(unsigned int index)
 {
     if (m_animationMode != ANIMMODE_NONE || index >= m_joints.size())
@@ -503,11 +550,16 @@ void Model::deleteBoneJoint(unsigned int index)
                 return;
             }
     }
+    if (!m_validJoints)
+        setupJoints();  // the children's model-space pose as their local values give it
 
     for (unsigned v = 0; v < m_vertices.size(); ++v)
         if (m_vertices[v]->m_jointIndex == (int)index)
             setVertexBoneJoint(v, parent);
 
+    // The children are re-expressed in their new parent's frame, also when every
+    // ancestor is selected, so that they keep their model-space positions.
+    const int ancestor = nearestUnselectedAncestor(m_joints, index);
     Matrix m;
     if (parent >= 0 && parent < (int)m_joints.size())
         m = m_joints[parent]->m_absolute.getInverse();
@@ -529,9 +581,10 @@ void Model::deleteBoneJoint(unsigned int index)
     if (!removeBoneJoint(index))
         return;
     m_validJoints = false;
-    log_debug("parent was %d\n", parent);
-    // Joint deletion is not recorded yet, so the joint goes back to its pool.
-    joint->release();
+    MU_DeleteBoneJoint* undo = new MU_DeleteBoneJoint();
+    undo->deleteBoneJoint(index, joint);
+    sendUndo(undo);
+    log_debug("parent was %d\n", ancestor);
     setupJoints();
 }
 
@@ -665,6 +718,8 @@ bool Model::moveBoneJoint(unsigned int joint, double x, double y, double z)
 {
     if (m_animationMode != ANIMMODE_NONE || joint >= m_joints.size())
         return false;
+    if (!m_validJoints)
+        setupJoints();  // the joint's origin as its local values give it
     bool moved = relocateBoneJoint(joint, x, y, z);
     setupJoints();
     return moved;
@@ -703,6 +758,9 @@ bool Model::setVertexBoneJoint(const unsigned int& vertex, const int& joint)
 {
     if (vertex >= m_vertices.size() || joint < -1 || joint >= (int)m_joints.size())
         return false;
+    MU_SetVertexBoneJoint* undo = new MU_SetVertexBoneJoint();
+    undo->setVertexBoneJoint(vertex, joint, m_vertices[vertex]->m_jointIndex);
+    sendUndo(undo);
     m_vertices[vertex]->m_jointIndex = joint;
     return true;
 }
@@ -711,17 +769,27 @@ bool Model::setBoneJointName(const unsigned int& joint, const char* name)
 {
     if (joint >= m_joints.size() || !name || !name[0])
         return false;
+    MU_SetJointName* undo = new MU_SetJointName();
+    undo->setName(joint, name, m_joints[joint]->m_name.c_str());
+    sendUndo(undo);
     m_joints[joint]->m_name = name;
     return true;
 }
 
-// A parent must be -1 or another existing joint.
+// The joint setters below do not recompute the joint matrices; they mark them
+// not valid, so that undo and redo recompute them after their replay.
+
+// A parent must be -1 or an existing joint that is neither the joint itself
+// nor one of its descendants.
 bool Model::setBoneJointParent(const unsigned int& joint, const int& parent)
 {
-    if (joint >= m_joints.size() || parent < -1 || parent >= (int)m_joints.size() ||
-        parent == (int)joint)
+    if (joint >= m_joints.size() || !acceptableJointParent(m_joints, joint, parent))
         return false;
+    MU_SetJointParent* undo = new MU_SetJointParent();
+    undo->setJointParent(joint, parent, m_joints[joint]->m_parent);
+    sendUndo(undo);
     m_joints[joint]->m_parent = parent;
+    m_validJoints = false;
     return true;
 }
 
@@ -729,8 +797,12 @@ bool Model::setBoneJointRotation(const unsigned int& joint, const double* rotati
 {
     if (joint >= m_joints.size() || !rotation)
         return false;
+    MU_SetJointRotation* undo = new MU_SetJointRotation();
+    undo->setJointRotation(joint, rotation, m_joints[joint]->m_localRotation);
+    sendUndo(undo);
     for (int i = 0; i < 3; ++i)
         m_joints[joint]->m_localRotation[i] = rotation[i];
+    m_validJoints = false;
     return true;
 }
 
@@ -738,8 +810,12 @@ bool Model::setBoneJointTranslation(const unsigned int& joint, const double* tra
 {
     if (joint >= m_joints.size() || !translation)
         return false;
+    MU_SetJointTranslation* undo = new MU_SetJointTranslation();
+    undo->setJointTranslation(joint, translation, m_joints[joint]->m_localTranslation);
+    sendUndo(undo);
     for (int i = 0; i < 3; ++i)
         m_joints[joint]->m_localTranslation[i] = translation[i];
+    m_validJoints = false;
     return true;
 }
 

@@ -264,6 +264,8 @@ bool Model::insertBoneJoint(unsigned int index, Joint* joint)
         m_joints.push_back(joint);
         for (size_t a = 0; a < m_skelAnims.size(); ++a)
             insertKeyframeList(m_skelAnims[a], index);
+        // The new joint has no matrices yet: the next replay or edit recomputes them.
+        m_validJoints = false;
         return true;
     }
 

@@ -541,3 +541,276 @@ void MU_RemoveFromGroup::removeFromGroup(unsigned group, unsigned triangle)
 {
     m_list.push_back({group, triangle});
 }
+
+// ---- skeleton ----------------------------------------------------------------
+
+namespace
+{
+
+// Copies a triple unless its pointer is null.
+void copyTriple(double* to, const double* from)
+{
+    if (!from)
+        return;
+    for (int i = 0; i < 3; ++i)
+        to[i] = from[i];
+}
+
+// Fixed sizes of the skeleton records without a list.
+const unsigned JOINT_RECORD_SIZE = 468;
+const unsigned JOINT_VALUE_SIZE = 16;
+const unsigned JOINT_TRIPLE_SIZE = 56;
+
+}  // namespace
+
+// ---- JointElementUndo ----------------------------------------------------------
+
+void JointElementUndo::undoRelease()
+{
+    if (m_held && m_joint)
+        m_joint->release();
+    m_held = false;
+}
+
+void JointElementUndo::redoRelease()
+{
+    undoRelease();
+}
+
+unsigned JointElementUndo::size() const
+{
+    return JOINT_RECORD_SIZE;
+}
+
+void JointElementUndo::store(unsigned index, Model::Joint* joint, bool held)
+{
+    m_index = index;
+    m_joint = joint;
+    m_held = held;
+}
+
+void JointElementUndo::putBack(Model* model)
+{
+    if (m_held && model->insertBoneJoint(m_index, m_joint))
+        m_held = false;
+}
+
+void JointElementUndo::takeOut(Model* model)
+{
+    if (!m_held && model->removeBoneJoint(m_index))
+        m_held = true;
+}
+
+// ---- MU_AddBoneJoint -----------------------------------------------------------
+
+void MU_AddBoneJoint::undo(Model* model)
+{
+    takeOut(model);
+}
+
+void MU_AddBoneJoint::redo(Model* model)
+{
+    putBack(model);
+}
+
+bool MU_AddBoneJoint::combine(Undo*)
+{
+    log_debug("couldn't combine with add bone joint\n");
+    return false;
+}
+
+void MU_AddBoneJoint::addBoneJoint(unsigned index, Model::Joint* joint)
+{
+    store(index, joint, false);
+}
+
+// ---- MU_DeleteBoneJoint --------------------------------------------------------
+
+void MU_DeleteBoneJoint::undo(Model* model)
+{
+    log_debug("undo delete joint\n");
+    putBack(model);
+}
+
+void MU_DeleteBoneJoint::redo(Model* model)
+{
+    log_debug("redo delete joint\n");
+    takeOut(model);
+}
+
+bool MU_DeleteBoneJoint::combine(Undo*)
+{
+    log_debug("couldn't combine with delete bone joint\n");
+    return false;
+}
+
+void MU_DeleteBoneJoint::deleteBoneJoint(unsigned index, Model::Joint* joint)
+{
+    store(index, joint, true);
+}
+
+// ---- MU_SetJointName -----------------------------------------------------------
+
+void MU_SetJointName::undo(Model* model)
+{
+    model->setBoneJointName(m_index, m_oldName.c_str());
+}
+
+void MU_SetJointName::redo(Model* model)
+{
+    model->setBoneJointName(m_index, m_newName.c_str());
+}
+
+bool MU_SetJointName::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointName::size() const
+{
+    return JOINT_VALUE_SIZE;
+}
+
+void MU_SetJointName::setName(unsigned joint, const char* newName, const char* oldName)
+{
+    m_index = joint;
+    m_newName = newName ? newName : "";
+    m_oldName = oldName ? oldName : "";
+}
+
+// ---- MU_SetJointParent ---------------------------------------------------------
+
+void MU_SetJointParent::undo(Model* model)
+{
+    model->setBoneJointParent(m_index, m_oldParent);
+}
+
+void MU_SetJointParent::redo(Model* model)
+{
+    model->setBoneJointParent(m_index, m_newParent);
+}
+
+bool MU_SetJointParent::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointParent::size() const
+{
+    return JOINT_VALUE_SIZE;
+}
+
+void MU_SetJointParent::setJointParent(unsigned joint, int newParent, int oldParent)
+{
+    m_index = joint;
+    m_newParent = newParent;
+    m_oldParent = oldParent;
+}
+
+// ---- MU_SetJointRotation -------------------------------------------------------
+
+void MU_SetJointRotation::undo(Model* model)
+{
+    model->setBoneJointRotation(m_index, m_oldRotation);
+}
+
+void MU_SetJointRotation::redo(Model* model)
+{
+    model->setBoneJointRotation(m_index, m_newRotation);
+}
+
+bool MU_SetJointRotation::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointRotation::size() const
+{
+    return JOINT_TRIPLE_SIZE;
+}
+
+void MU_SetJointRotation::setJointRotation(const unsigned& joint, const double* newRotation,
+                                           const double* oldRotation)
+{
+    m_index = joint;
+    copyTriple(m_newRotation, newRotation);
+    copyTriple(m_oldRotation, oldRotation);
+}
+
+// ---- MU_SetJointTranslation ----------------------------------------------------
+
+void MU_SetJointTranslation::undo(Model* model)
+{
+    model->setBoneJointTranslation(m_index, m_oldTranslation);
+}
+
+void MU_SetJointTranslation::redo(Model* model)
+{
+    model->setBoneJointTranslation(m_index, m_newTranslation);
+}
+
+bool MU_SetJointTranslation::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointTranslation::size() const
+{
+    return JOINT_TRIPLE_SIZE;
+}
+
+void MU_SetJointTranslation::setJointTranslation(const unsigned& joint,
+                                                 const double* newTranslation,
+                                                 const double* oldTranslation)
+{
+    m_index = joint;
+    copyTriple(m_newTranslation, newTranslation);
+    copyTriple(m_oldTranslation, oldTranslation);
+}
+
+// ---- MU_SetVertexBoneJoint -----------------------------------------------------
+
+void MU_SetVertexBoneJoint::undo(Model* model)
+{
+    log_debug("undo set vertex bone joint\n");
+    for (const SetJoint_t& e : m_list)
+        model->setVertexBoneJoint(e.vertex, e.oldJoint);
+}
+
+void MU_SetVertexBoneJoint::redo(Model* model)
+{
+    for (const SetJoint_t& e : m_list)
+        model->setVertexBoneJoint(e.vertex, e.joint);
+}
+
+bool MU_SetVertexBoneJoint::combine(Undo* other)
+{
+    MU_SetVertexBoneJoint* newer = sameClass<MU_SetVertexBoneJoint>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with set vertex bone joint\n");
+        return false;
+    }
+    for (const SetJoint_t& e : newer->m_list)
+        setVertexBoneJoint(e.vertex, e.joint, e.oldJoint);
+    return true;
+}
+
+unsigned MU_SetVertexBoneJoint::size() const
+{
+    return listSize(m_list, 12);
+}
+
+void MU_SetVertexBoneJoint::setVertexBoneJoint(const unsigned& vertex, const int& newJoint,
+                                               const int& oldJoint)
+{
+    for (SetJoint_t& e : m_list)
+    {
+        if (e.vertex == vertex)
+        {
+            e.joint = newJoint;
+            return;
+        }
+    }
+    m_list.push_back({vertex, newJoint, oldJoint});
+}

@@ -14,6 +14,7 @@
 // own heading; modelundo.cpp keeps the helpers they share at its top.
 
 #include <list>
+#include <string>
 
 #include "model.h"
 #include "undo.h"
@@ -254,6 +255,144 @@ public:
 
 private:
     std::list<_RemoveFromGroup> m_list;
+};
+
+// ---- skeleton ----------------------------------------------------------------
+
+// The one joint that a creation or deletion record moves in and out of the model, with
+// whether the record holds it at the moment: the joint changes hands only when the model's
+// back-end acted, and the release hooks free it only while the record holds it.
+class JointElementUndo : public ModelUndo
+{
+public:
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+protected:
+    void store(unsigned index, Model::Joint* joint, bool held);
+    void putBack(Model* model);  // inserts the held joint at its index
+    void takeOut(Model* model);  // removes the joint at the index and holds it
+
+    unsigned m_index = 0;
+    Model::Joint* m_joint = nullptr;
+    bool m_held = false;  // out of the model and owned by this record
+};
+
+// A joint appended to the model. Once undone the record holds the joint taken out again.
+class MU_AddBoneJoint : public JointElementUndo
+{
+public:
+    void undo(Model* model) override;   // takes the joint out of the model
+    void redo(Model* model) override;   // puts it back at its index
+    bool combine(Undo* other) override; // never merges
+
+    void addBoneJoint(unsigned index, Model::Joint* joint);
+};
+
+// A joint taken out of the model; the record holds it until it is undone.
+class MU_DeleteBoneJoint : public JointElementUndo
+{
+public:
+    void undo(Model* model) override;   // puts the joint back at its index
+    void redo(Model* model) override;   // takes it out again
+    bool combine(Undo* other) override; // never merges
+
+    // Records a joint already taken out of the model; the record owns it from now on.
+    void deleteBoneJoint(unsigned index, Model::Joint* joint);
+};
+
+class MU_SetJointName : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setName(unsigned joint, const char* newName, const char* oldName);
+
+private:
+    unsigned m_index = 0;
+    std::string m_newName;
+    std::string m_oldName;
+};
+
+class MU_SetJointParent : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setJointParent(unsigned joint, int newParent, int oldParent);
+
+private:
+    unsigned m_index = 0;
+    int m_newParent = -1;
+    int m_oldParent = -1;
+};
+
+// A joint's local rotation (Euler angles relative to its parent).
+class MU_SetJointRotation : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    // A null triple leaves that triple as it was.
+    void setJointRotation(const unsigned& joint, const double* newRotation,
+                          const double* oldRotation);
+
+private:
+    unsigned m_index = 0;
+    double m_newRotation[3] = {0, 0, 0};
+    double m_oldRotation[3] = {0, 0, 0};
+};
+
+// A joint's local translation (relative to its parent).
+class MU_SetJointTranslation : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    // A null triple leaves that triple as it was.
+    void setJointTranslation(const unsigned& joint, const double* newTranslation,
+                             const double* oldTranslation);
+
+private:
+    unsigned m_index = 0;
+    double m_newTranslation[3] = {0, 0, 0};
+    double m_oldTranslation[3] = {0, 0, 0};
+};
+
+// Vertices bound to joints; one entry per vertex.
+class MU_SetVertexBoneJoint : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // binds each vertex to its old joint, first to last
+    void redo(Model* model) override;   // binds each to its new joint, first to last
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    // A vertex the record already holds takes only the new joint.
+    void setVertexBoneJoint(const unsigned& vertex, const int& newJoint, const int& oldJoint);
+
+    struct SetJoint_t
+    {
+        unsigned vertex;
+        int joint;     // after the change, -1 none
+        int oldJoint;  // before
+    };
+
+private:
+    std::list<SetJoint_t> m_list;
 };
 
 #endif
