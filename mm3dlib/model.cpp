@@ -727,6 +727,11 @@ bool Model::moveBoneJoint(unsigned int joint, double x, double y, double z)
         return false;
     if (!m_validJoints)
         setupJoints();  // the joint's origin as its local values give it
+    double old[3];
+    m_joints[joint]->m_absolute.getTranslation(old);
+    MU_MoveVertex* undo = new MU_MoveVertex();
+    undo->addBoneJoint((int)joint, x, y, z, old[0], old[1], old[2]);
+    sendUndo(undo);
     bool moved = relocateBoneJoint(joint, x, y, z);
     setupJoints();
     return moved;

@@ -132,6 +132,40 @@ TEST(ModelUndoSkeleton, PropertyRoundTrips)
     });
 }
 
+// Undo of a move goes back by the offset, so the skeleton comes back within rounding.
+TEST(ModelUndoSkeleton, MoveIsUndoneToTheOldOrigins)
+{
+    ModelProbe m;
+    model_fixture::buildSkeleton(m);
+    m.setUndoEnabled(true);
+    std::vector<Matrix> before;
+    for (const Model::Joint* j : m.m_joints)
+        before.push_back(j->m_absolute);
+
+    m.moveBoneJoint(1, 1, 2, 3);
+    m.moveBoneJoint(1, -1, 0.5, 2);  // one drag: merged into one entry
+    m.operationComplete("drag");
+    std::vector<Matrix> after;
+    for (const Model::Joint* j : m.m_joints)
+        after.push_back(j->m_absolute);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        m.undo();
+        for (size_t j = 0; j < before.size(); ++j)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(m.m_joints[j]->m_absolute.get(e / 4, e % 4), before[j].get(e / 4, e % 4),
+                            1e-9)
+                    << "undo " << pass << " joint " << j;
+        m.redo();
+        for (size_t j = 0; j < after.size(); ++j)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(m.m_joints[j]->m_absolute.get(e / 4, e % 4), after[j].get(e / 4, e % 4),
+                            1e-9)
+                    << "redo " << pass << " joint " << j;
+    }
+}
+
 // A refused edit sends nothing: the operation it stands in holds no record.
 TEST(ModelUndoSkeleton, RefusedEditsSendNoRecord)
 {
