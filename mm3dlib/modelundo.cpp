@@ -544,6 +544,798 @@ void MU_RemoveFromGroup::removeFromGroup(unsigned group, unsigned triangle)
     m_list.push_back({group, triangle});
 }
 
+// ---- animations ------------------------------------------------------------
+
+namespace
+{
+
+// After an animation of `kind` has left the model at `index`: while an animation is shown,
+// shows the one now at that index, or the last one when it was the last. When none of that
+// kind is left while that kind is shown, leaves animation mode and so goes back to the bind
+// pose (the replay records nothing).
+void showAfterTakeOut(Model* model, Model::AnimationMode kind, unsigned index)
+{
+    const unsigned count = model->getAnimCount(kind);
+    const Model::AnimationMode mode = model->getAnimationMode();
+    if (count == 0)
+    {
+        if (mode == kind)
+            model->setNoAnimation();
+        return;
+    }
+    if (mode != Model::ANIMMODE_NONE)
+        model->setCurrentAnimation(kind, index < count ? index : count - 1);
+}
+
+void showWhileAnimating(Model* model, Model::AnimationMode kind, unsigned index)
+{
+    if (model->getAnimationMode() != Model::ANIMMODE_NONE)
+        model->setCurrentAnimation(kind, index);
+}
+
+}  // namespace
+
+// ---- AnimationHolder -------------------------------------------------------
+
+void AnimationHolder::store(unsigned index, Model::SkelAnim* anim, bool held)
+{
+    m_index = index;
+    m_skelAnim = anim;
+    m_frameAnim = nullptr;
+    m_held = held && anim;
+}
+
+void AnimationHolder::store(unsigned index, Model::FrameAnim* anim, bool held)
+{
+    m_index = index;
+    m_skelAnim = nullptr;
+    m_frameAnim = anim;
+    m_held = held && anim;
+}
+
+void AnimationHolder::takeOut(Model* model)
+{
+    if (m_skelAnim)
+    {
+        if (!m_held && model->removeSkelAnim(m_index))
+            m_held = true;
+        showAfterTakeOut(model, Model::ANIMMODE_SKELETAL, m_index);
+    }
+    if (m_frameAnim)
+    {
+        if (!m_held && model->removeFrameAnim(m_index))
+            m_held = true;
+        showAfterTakeOut(model, Model::ANIMMODE_FRAME, m_index);
+    }
+}
+
+void AnimationHolder::putBack(Model* model)
+{
+    if (m_skelAnim)
+    {
+        if (m_held && model->insertSkelAnim(m_index, m_skelAnim))
+            m_held = false;
+        showWhileAnimating(model, Model::ANIMMODE_SKELETAL, m_index);
+    }
+    if (m_frameAnim)
+    {
+        if (m_held && model->insertFrameAnim(m_index, m_frameAnim))
+            m_held = false;
+        showWhileAnimating(model, Model::ANIMMODE_FRAME, m_index);
+    }
+}
+
+void AnimationHolder::releaseHeld(const char* line)
+{
+    if (!m_held)
+        return;
+    log_debug("%s", line);
+    if (m_skelAnim)
+        m_skelAnim->release();
+    if (m_frameAnim)
+        m_frameAnim->release();
+    m_held = false;
+}
+
+void AnimationHolder::undoRelease()
+{
+    releaseHeld("releasing animation in undo\n");
+}
+
+void AnimationHolder::redoRelease()
+{
+    releaseHeld("releasing animation in redo\n");
+}
+
+unsigned AnimationHolder::size() const
+{
+    unsigned bytes = 16;
+    if (m_skelAnim)
+    {
+        bytes += 4;
+        for (const Model::KeyframeList& list : m_skelAnim->m_keyframesByJoint)
+            bytes += 28 + 56 * static_cast<unsigned>(list.size());
+    }
+    if (m_frameAnim)
+    {
+        bytes += 4;
+        for (const Model::FrameAnimVertexList* frame : m_frameAnim->m_frames)
+            bytes += 12 + 56 * static_cast<unsigned>(frame ? frame->size() : 0);
+    }
+    return bytes;
+}
+
+// ---- MU_AddAnimation -------------------------------------------------------
+
+void MU_AddAnimation::undo(Model* model)
+{
+    takeOut(model);
+}
+
+void MU_AddAnimation::redo(Model* model)
+{
+    putBack(model);
+}
+
+bool MU_AddAnimation::combine(Undo*)
+{
+    log_debug("couldn't combine with add animation\n");
+    return false;
+}
+
+void MU_AddAnimation::addAnimation(const unsigned& index, Model::SkelAnim* anim)
+{
+    store(index, anim, false);
+}
+
+void MU_AddAnimation::addAnimation(const unsigned& index, Model::FrameAnim* anim)
+{
+    store(index, anim, false);
+}
+
+// ---- MU_DeleteAnimation ----------------------------------------------------
+
+void MU_DeleteAnimation::undo(Model* model)
+{
+    putBack(model);
+}
+
+void MU_DeleteAnimation::redo(Model* model)
+{
+    takeOut(model);
+}
+
+bool MU_DeleteAnimation::combine(Undo*)
+{
+    log_debug("couldn't combine with delete animation\n");
+    return false;
+}
+
+void MU_DeleteAnimation::deleteAnimation(const unsigned& index, Model::SkelAnim* anim)
+{
+    store(index, anim, true);
+}
+
+void MU_DeleteAnimation::deleteAnimation(const unsigned& index, Model::FrameAnim* anim)
+{
+    store(index, anim, true);
+}
+
+// ---- MU_MoveAnimation ------------------------------------------------------
+
+void MU_MoveAnimation::undo(Model* model)
+{
+    model->moveAnimation(m_mode, m_newIndex, m_oldIndex);
+}
+
+void MU_MoveAnimation::redo(Model* model)
+{
+    model->moveAnimation(m_mode, m_oldIndex, m_newIndex);
+}
+
+bool MU_MoveAnimation::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_MoveAnimation::size() const
+{
+    return 16;
+}
+
+void MU_MoveAnimation::moveAnimation(const Model::AnimationMode& mode, const unsigned& oldIndex,
+                                     const unsigned& newIndex)
+{
+    m_mode = mode;
+    m_oldIndex = oldIndex;
+    m_newIndex = newIndex;
+}
+
+// ---- MU_SetAnimName --------------------------------------------------------
+
+void MU_SetAnimName::replay(Model* model, const std::string& name)
+{
+    model->setAnimName(m_mode, m_animation, name.c_str());
+    showUnlessShown(model);
+}
+
+bool MU_SetAnimName::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetAnimName::size() const
+{
+    return 20;
+}
+
+void MU_SetAnimName::setName(Model::AnimationMode mode, unsigned animation, const char* newName,
+                             const char* oldName)
+{
+    store(mode, animation, newName, oldName);
+}
+
+// ---- MU_SetAnimFrameCount --------------------------------------------------
+
+void MU_SetAnimFrameCount::replay(Model* model, const unsigned& count)
+{
+    model->setAnimFrameCount(m_mode, m_animation, count);
+}
+
+bool MU_SetAnimFrameCount::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetAnimFrameCount::size() const
+{
+    return 20;
+}
+
+void MU_SetAnimFrameCount::setAnimFrameCount(Model::AnimationMode mode, unsigned animation,
+                                             unsigned newCount, unsigned oldCount)
+{
+    store(mode, animation, newCount, oldCount);
+}
+
+// ---- MU_SetAnimFPS ---------------------------------------------------------
+
+void MU_SetAnimFPS::replay(Model* model, const double& fps)
+{
+    model->setAnimFPS(m_mode, m_animation, fps);
+    showUnlessShown(model);
+}
+
+bool MU_SetAnimFPS::combine(Undo* other)
+{
+    MU_SetAnimFPS* newer = sameClass<MU_SetAnimFPS>(other);
+    if (!newer || newer->m_mode != m_mode || newer->m_animation != m_animation)
+    {
+        log_debug("couldn't combine with set anim fps\n");
+        return false;
+    }
+    m_new = newer->m_new;
+    return true;
+}
+
+unsigned MU_SetAnimFPS::size() const
+{
+    return 32;
+}
+
+void MU_SetAnimFPS::setFPS(Model::AnimationMode mode, unsigned animation, double newFps,
+                           double oldFps)
+{
+    store(mode, animation, newFps, oldFps);
+}
+
+// ---- MU_ChangeAnimState ----------------------------------------------------
+
+void MU_ChangeAnimState::undo(Model* model)
+{
+    log_debug("undo change anim state: old %d\n", m_oldMode);
+    enter(model, m_oldMode);
+}
+
+void MU_ChangeAnimState::redo(Model* model)
+{
+    log_debug("redo change anim state: new %d\n", m_mode);
+    enter(model, m_mode);
+}
+
+void MU_ChangeAnimState::enter(Model* model, Model::AnimationMode mode) const
+{
+    if (mode != Model::ANIMMODE_NONE)
+    {
+        model->setCurrentAnimation(mode, m_animation);
+        model->setCurrentAnimationFrame(m_frame);
+    }
+    else
+    {
+        model->setNoAnimation();
+    }
+}
+
+bool MU_ChangeAnimState::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_ChangeAnimState::size() const
+{
+    return 20;
+}
+
+void MU_ChangeAnimState::setState(Model::AnimationMode newMode, Model::AnimationMode oldMode,
+                                  unsigned animation, unsigned frame)
+{
+    log_debug("ChangeAnimState undo info: old = %d, new = %d\n", oldMode, newMode);
+    m_mode = newMode;
+    m_oldMode = oldMode;
+    m_animation = animation;
+    m_frame = frame;
+}
+
+// ---- keyframes and animation frames ----------------------------------------
+
+namespace
+{
+
+// Shows an animation of `kind` and one of its frames while an animation is shown.
+void showFrameWhileAnimating(Model* model, Model::AnimationMode kind, unsigned index,
+                             unsigned frame)
+{
+    if (model->getAnimationMode() == Model::ANIMMODE_NONE)
+        return;
+    model->setCurrentAnimation(kind, index);
+    model->setCurrentAnimationFrame(frame);
+}
+
+// Stores a keyed entry; an entry whose key is held already takes only the new x, y, z.
+template <typename Entry>
+void setKeyed(sorted_list<Entry>& list, const Entry& entry)
+{
+    unsigned index = 0;
+    if (list.find_sorted(entry, index))
+    {
+        list[index].x = entry.x;
+        list[index].y = entry.y;
+        list[index].z = entry.z;
+    }
+    else
+    {
+        list.insert_sorted(entry);
+    }
+}
+
+void releaseFrameVertices(Model::FrameAnimVertexList& vertices)
+{
+    for (Model::FrameAnimVertex* v : vertices)
+        v->release();
+    vertices.clear();
+}
+
+}  // namespace
+
+// ---- MU_SetAnimKeyframe ----------------------------------------------------
+
+void MU_SetAnimKeyframe::undo(Model* model)
+{
+    for (const SetKeyframe_t& e : m_list)
+    {
+        if (e.isNew)
+        {
+            log_debug("undoing new keyframe\n");
+            model->removeSkelAnimKeyframe(m_animation, m_frame, e.joint, m_isRotation, true);
+        }
+        else
+        {
+            log_debug("undoing existing keyframe\n");
+            model->setSkelAnimKeyframe(m_animation, m_frame, e.joint, m_isRotation, e.oldx,
+                                       e.oldy, e.oldz);
+        }
+    }
+    showFrameWhileAnimating(model, Model::ANIMMODE_SKELETAL, m_animation, m_frame);
+}
+
+void MU_SetAnimKeyframe::redo(Model* model)
+{
+    for (const SetKeyframe_t& e : m_list)
+        model->setSkelAnimKeyframe(m_animation, m_frame, e.joint, m_isRotation, e.x, e.y, e.z);
+    showFrameWhileAnimating(model, Model::ANIMMODE_SKELETAL, m_animation, m_frame);
+}
+
+bool MU_SetAnimKeyframe::combine(Undo* other)
+{
+    MU_SetAnimKeyframe* newer = sameClass<MU_SetAnimKeyframe>(other);
+    if (!newer || newer->m_animation != m_animation || newer->m_frame != m_frame ||
+        newer->m_isRotation != m_isRotation)
+    {
+        log_debug("couldn't combine with set anim keyframe\n");
+        return false;
+    }
+    for (const SetKeyframe_t& e : newer->m_list)
+        addBoneJoint(e.joint, e.isNew, e.x, e.y, e.z, e.oldx, e.oldy, e.oldz);
+    return true;
+}
+
+unsigned MU_SetAnimKeyframe::size() const
+{
+    return 32 + 56 * static_cast<unsigned>(m_list.size());
+}
+
+void MU_SetAnimKeyframe::setAnimationData(const unsigned& animation, const unsigned& frame,
+                                          const bool& isRotation)
+{
+    m_animation = animation;
+    m_frame = frame;
+    m_isRotation = isRotation;
+}
+
+void MU_SetAnimKeyframe::addBoneJoint(int joint, bool isNew, double x, double y, double z,
+                                      double oldx, double oldy, double oldz)
+{
+    setKeyed(m_list, SetKeyframe_t{joint, isNew, x, y, z, oldx, oldy, oldz});
+}
+
+// ---- MU_DeleteKeyframe -----------------------------------------------------
+
+void MU_DeleteKeyframe::undo(Model* model)
+{
+    log_debug("undo delete keyframe\n");
+    const Model::Keyframe* last = nullptr;
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+    {
+        if (it->held && model->insertSkelAnimKeyframe(m_animation, it->keyframe))
+            it->held = false;
+        last = it->keyframe;
+    }
+    show(model, last);
+}
+
+void MU_DeleteKeyframe::redo(Model* model)
+{
+    const Model::Keyframe* last = nullptr;
+    for (DeleteKeyframe_t& e : m_list)
+    {
+        const Model::Keyframe* k = e.keyframe;
+        if (!e.held && model->removeSkelAnimKeyframe(m_animation, k->m_frame, k->m_jointIndex,
+                                                     k->m_isRotation, false))
+            e.held = true;
+        last = k;
+    }
+    show(model, last);
+}
+
+// Shows the animation, unless it is current already, and the frame of the keyframe walked
+// last, while an animation is shown.
+void MU_DeleteKeyframe::show(Model* model, const Model::Keyframe* last) const
+{
+    if (model->getAnimationMode() == Model::ANIMMODE_NONE)
+        return;
+    if (model->getCurrentAnimation() != m_animation)
+        model->setCurrentAnimation(Model::ANIMMODE_SKELETAL, m_animation);
+    if (last)
+        model->setCurrentAnimationFrame(last->m_frame);
+}
+
+bool MU_DeleteKeyframe::combine(Undo* other)
+{
+    MU_DeleteKeyframe* newer = sameClass<MU_DeleteKeyframe>(other);
+    if (!newer || newer->m_animation != m_animation)
+    {
+        log_debug("couldn't combine with delete keyframe\n");
+        return false;
+    }
+    appendEntries(m_list, newer->m_list);
+    return true;
+}
+
+void MU_DeleteKeyframe::undoRelease()
+{
+    releaseHeld(m_list, &DeleteKeyframe_t::keyframe);
+}
+
+void MU_DeleteKeyframe::redoRelease()
+{
+    releaseHeld(m_list, &DeleteKeyframe_t::keyframe);
+}
+
+unsigned MU_DeleteKeyframe::size() const
+{
+    return 12 + 56 * static_cast<unsigned>(m_list.size());
+}
+
+void MU_DeleteKeyframe::setAnimationData(const unsigned& animation)
+{
+    m_animation = animation;
+}
+
+void MU_DeleteKeyframe::deleteKeyframe(Model::Keyframe* keyframe)
+{
+    m_list.push_back({keyframe, keyframe != nullptr});
+}
+
+// ---- MU_MoveFrameVertex ----------------------------------------------------
+
+void MU_MoveFrameVertex::undo(Model* model)
+{
+    for (const MoveFrameVertex_t& e : m_list)
+        model->setFrameAnimVertexCoords(m_animation, m_frame, e.vertex, e.oldx, e.oldy, e.oldz);
+    model->removeFrameAnimVertices(m_animation, m_frame, m_oldLength, m_held);
+    showFrameWhileAnimating(model, Model::ANIMMODE_FRAME, m_animation, m_frame);
+}
+
+void MU_MoveFrameVertex::redo(Model* model)
+{
+    if (!m_held.empty())
+        model->insertFrameAnimVertices(m_animation, m_frame, m_held);
+    for (const MoveFrameVertex_t& e : m_list)
+        model->setFrameAnimVertexCoords(m_animation, m_frame, e.vertex, e.x, e.y, e.z);
+    showFrameWhileAnimating(model, Model::ANIMMODE_FRAME, m_animation, m_frame);
+}
+
+bool MU_MoveFrameVertex::combine(Undo* other)
+{
+    MU_MoveFrameVertex* newer = sameClass<MU_MoveFrameVertex>(other);
+    if (!newer || newer->m_animation != m_animation || newer->m_frame != m_frame)
+    {
+        log_debug("couldn't combine with move frame vertex\n");
+        return false;
+    }
+    for (const MoveFrameVertex_t& e : newer->m_list)
+        addVertex(e.vertex, e.x, e.y, e.z, e.oldx, e.oldy, e.oldz);
+    return true;
+}
+
+void MU_MoveFrameVertex::undoRelease()
+{
+    releaseFrameVertices(m_held);
+}
+
+void MU_MoveFrameVertex::redoRelease()
+{
+    releaseFrameVertices(m_held);
+}
+
+unsigned MU_MoveFrameVertex::size() const
+{
+    return 28 + 56 * static_cast<unsigned>(m_list.size());
+}
+
+void MU_MoveFrameVertex::setAnimationData(const unsigned& animation, const unsigned& frame)
+{
+    m_animation = animation;
+    m_frame = frame;
+}
+
+void MU_MoveFrameVertex::setFrameLength(const unsigned& length)
+{
+    m_oldLength = length;
+}
+
+void MU_MoveFrameVertex::addVertex(int vertex, double x, double y, double z, double oldx,
+                                   double oldy, double oldz)
+{
+    setKeyed(m_list, MoveFrameVertex_t{vertex, x, y, z, oldx, oldy, oldz});
+}
+
+// ---- FrameListHolder -------------------------------------------------------
+
+void FrameListHolder::append(unsigned frame, Model::FrameAnimVertexList* vertices, bool held)
+{
+    m_list.push_back({frame, vertices, held && vertices});
+}
+
+void FrameListHolder::appendFrom(FrameListHolder& newer)
+{
+    appendEntries(m_list, newer.m_list);
+}
+
+void FrameListHolder::putBackForward(Model* model)
+{
+    for (Frame_t& e : m_list)
+        if (e.held && model->insertFrameAnimFrame(m_animation, e.frame, e.vertices))
+            e.held = false;
+}
+
+void FrameListHolder::putBackReverse(Model* model)
+{
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        if (it->held && model->insertFrameAnimFrame(m_animation, it->frame, it->vertices))
+            it->held = false;
+}
+
+void FrameListHolder::takeOutForward(Model* model)
+{
+    for (Frame_t& e : m_list)
+        if (!e.held && e.vertices && model->removeFrameAnimFrame(m_animation, e.frame))
+            e.held = true;
+}
+
+void FrameListHolder::takeOutReverse(Model* model)
+{
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        if (!it->held && it->vertices && model->removeFrameAnimFrame(m_animation, it->frame))
+            it->held = true;
+}
+
+void FrameListHolder::show(Model* model) const
+{
+    showFrameWhileAnimating(model, Model::ANIMMODE_FRAME, m_animation, 0);
+}
+
+// Frames the record holds go back to the pools: their vertices, then the list itself.
+void FrameListHolder::releaseHeld()
+{
+    for (Frame_t& e : m_list)
+    {
+        if (!e.held)
+            continue;
+        releaseFrameVertices(*e.vertices);
+        delete e.vertices;
+        e.vertices = nullptr;
+        e.held = false;
+    }
+}
+
+void FrameListHolder::undoRelease()
+{
+    releaseHeld();
+}
+
+void FrameListHolder::redoRelease()
+{
+    releaseHeld();
+}
+
+unsigned FrameListHolder::framesSize(unsigned perFrame) const
+{
+    unsigned bytes = 12;
+    for (const Frame_t& e : m_list)
+        bytes += perFrame + 56 * static_cast<unsigned>(e.vertices ? e.vertices->size() : 0);
+    return bytes;
+}
+
+// ---- MU_AddFrameAnimFrame --------------------------------------------------
+
+void MU_AddFrameAnimFrame::undo(Model* model)
+{
+    takeOutReverse(model);
+    show(model);
+}
+
+void MU_AddFrameAnimFrame::redo(Model* model)
+{
+    putBackForward(model);
+    show(model);
+}
+
+bool MU_AddFrameAnimFrame::combine(Undo* other)
+{
+    MU_AddFrameAnimFrame* newer = sameClass<MU_AddFrameAnimFrame>(other);
+    if (!newer || newer->m_animation != m_animation)
+    {
+        log_debug("couldn't combine with add frame anim frame\n");
+        return false;
+    }
+    appendFrom(*newer);
+    return true;
+}
+
+unsigned MU_AddFrameAnimFrame::size() const
+{
+    return framesSize(16);
+}
+
+void MU_AddFrameAnimFrame::setAnimationData(const unsigned& animation)
+{
+    m_animation = animation;
+}
+
+void MU_AddFrameAnimFrame::addFrame(const unsigned& frame, Model::FrameAnimVertexList* vertices)
+{
+    if (vertices)
+        append(frame, vertices, false);
+}
+
+// ---- MU_DeleteFrameAnimFrame -----------------------------------------------
+
+void MU_DeleteFrameAnimFrame::undo(Model* model)
+{
+    log_debug("undo delete frame anim frame\n");
+    putBackReverse(model);
+    show(model);
+}
+
+void MU_DeleteFrameAnimFrame::redo(Model* model)
+{
+    takeOutForward(model);
+    show(model);
+}
+
+bool MU_DeleteFrameAnimFrame::combine(Undo* other)
+{
+    MU_DeleteFrameAnimFrame* newer = sameClass<MU_DeleteFrameAnimFrame>(other);
+    if (!newer || newer->m_animation != m_animation)
+        return false;
+    appendFrom(*newer);
+    return true;
+}
+
+unsigned MU_DeleteFrameAnimFrame::size() const
+{
+    return framesSize(20);
+}
+
+void MU_DeleteFrameAnimFrame::setAnimationData(const unsigned& animation)
+{
+    m_animation = animation;
+}
+
+void MU_DeleteFrameAnimFrame::deleteFrame(const unsigned& frame,
+                                          Model::FrameAnimVertexList* vertices)
+{
+    append(frame, vertices, true);
+}
+
+// ---- MU_SetFrameAnimVertexCount --------------------------------------------
+
+void MU_SetFrameAnimVertexCount::undo(Model* model)
+{
+    for (FrameLength_t& e : m_list)
+        resize(model, e, e.oldLength);
+}
+
+void MU_SetFrameAnimVertexCount::redo(Model* model)
+{
+    for (FrameLength_t& e : m_list)
+        resize(model, e, m_newCount);
+}
+
+// Cuts the frame to `length` entries, keeping the cut ones, or puts back the entries kept.
+void MU_SetFrameAnimVertexCount::resize(Model* model, FrameLength_t& e, unsigned length)
+{
+    if (!model->removeFrameAnimVertices(e.animation, e.frame, length, e.held) && !e.held.empty())
+        model->insertFrameAnimVertices(e.animation, e.frame, e.held);
+}
+
+bool MU_SetFrameAnimVertexCount::combine(Undo*)
+{
+    return false;
+}
+
+void MU_SetFrameAnimVertexCount::undoRelease()
+{
+    for (FrameLength_t& e : m_list)
+        releaseFrameVertices(e.held);
+}
+
+void MU_SetFrameAnimVertexCount::redoRelease()
+{
+    for (FrameLength_t& e : m_list)
+        releaseFrameVertices(e.held);
+}
+
+unsigned MU_SetFrameAnimVertexCount::size() const
+{
+    return 12;
+}
+
+void MU_SetFrameAnimVertexCount::setCount(const unsigned& newCount, const unsigned& oldCount)
+{
+    m_newCount = newCount;
+    m_oldCount = oldCount;
+}
+
+void MU_SetFrameAnimVertexCount::addFrame(const unsigned& animation, const unsigned& frame,
+                                          const unsigned& oldLength,
+                                          Model::FrameAnimVertexList& cut)
+{
+    m_list.push_back({animation, frame, oldLength, Model::FrameAnimVertexList()});
+    m_list.back().held.swap(cut);
+}
+
 // ---- MU_MoveVertex -------------------------------------------------------------
 
 bool MU_MoveVertex::MoveVertex_t::operator<(const MoveVertex_t& rhs) const

@@ -259,6 +259,379 @@ private:
     std::list<_RemoveFromGroup> m_list;
 };
 
+// ---- animations ------------------------------------------------------------
+// Records of whole animations. Most end their replay by making the animation they changed
+// current again while the model shows an animation, so that the change is seen.
+
+// Shared by MU_AddAnimation and MU_DeleteAnimation: one animation, skeletal or frame, that
+// the record holds (and frees in its release hooks) while the animation is out of the model.
+class AnimationHolder : public ModelUndo
+{
+public:
+    void undoRelease() override;   // frees the animation when the record holds it
+    void redoRelease() override;
+    unsigned size() const override;
+
+protected:
+    void store(unsigned index, Model::SkelAnim* anim, bool held);
+    void store(unsigned index, Model::FrameAnim* anim, bool held);
+    // Takes the animation out and shows the one now at its place (or the one before it);
+    // leaves animation mode when none of that kind is left while that kind is shown.
+    void takeOut(Model* model);
+    // Puts the animation back at its index and shows it while an animation is shown.
+    void putBack(Model* model);
+
+    unsigned m_index = 0;
+    Model::SkelAnim* m_skelAnim = nullptr;
+    Model::FrameAnim* m_frameAnim = nullptr;
+    bool m_held = false;   // out of the model and owned by this record
+
+private:
+    void releaseHeld(const char* line);
+};
+
+class MU_AddAnimation : public AnimationHolder
+{
+public:
+    void undo(Model* model) override;   // takes the animation out
+    void redo(Model* model) override;   // puts it back
+    bool combine(Undo* other) override; // never merges
+
+    // Records an animation already in the model at `index`.
+    void addAnimation(const unsigned& index, Model::SkelAnim* anim);
+    void addAnimation(const unsigned& index, Model::FrameAnim* anim);
+};
+
+class MU_DeleteAnimation : public AnimationHolder
+{
+public:
+    void undo(Model* model) override;   // puts the animation back
+    void redo(Model* model) override;   // takes it out again
+    bool combine(Undo* other) override; // never merges
+
+    // Records an animation already taken out of the model; the record owns it from now on.
+    void deleteAnimation(const unsigned& index, Model::SkelAnim* anim);
+    void deleteAnimation(const unsigned& index, Model::FrameAnim* anim);
+};
+
+class MU_MoveAnimation : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // moves the animation from the new index back
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void moveAnimation(const Model::AnimationMode& mode, const unsigned& oldIndex,
+                       const unsigned& newIndex);
+
+private:
+    Model::AnimationMode m_mode = Model::ANIMMODE_NONE;
+    unsigned m_oldIndex = 0;
+    unsigned m_newIndex = 0;
+};
+
+// Shared by the records that change one value of one animation: its kind and index and the
+// value after and before the edit. undo replays the old value, redo the new one.
+template <typename Value>
+class AnimValueUndo : public ModelUndo
+{
+public:
+    void undo(Model* model) override { replay(model, m_old); }
+    void redo(Model* model) override { replay(model, m_new); }
+
+protected:
+    void store(Model::AnimationMode mode, unsigned animation, const Value& newValue,
+               const Value& oldValue)
+    {
+        m_mode = mode;
+        m_animation = animation;
+        m_new = newValue;
+        m_old = oldValue;
+    }
+    // Sets the value on the model and selects what the record's rule says.
+    virtual void replay(Model* model, const Value& value) = 0;
+    // While an animation of any kind is shown, shows this record's animation unless it is
+    // shown already.
+    void showUnlessShown(Model* model) const
+    {
+        const Model::AnimationMode shown = model->getAnimationMode();
+        if (shown != Model::ANIMMODE_NONE &&
+            (shown != m_mode || model->getCurrentAnimation() != m_animation))
+            model->setCurrentAnimation(m_mode, m_animation);
+    }
+
+    Model::AnimationMode m_mode = Model::ANIMMODE_NONE;
+    unsigned m_animation = 0;
+    Value m_new{};
+    Value m_old{};
+};
+
+class MU_SetAnimName : public AnimValueUndo<std::string>
+{
+public:
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setName(Model::AnimationMode mode, unsigned animation, const char* newName,
+                 const char* oldName);   // both non-null
+
+private:
+    void replay(Model* model, const std::string& name) override;
+};
+
+// The frame count of a skeletal animation.
+class MU_SetAnimFrameCount : public AnimValueUndo<unsigned>
+{
+public:
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setAnimFrameCount(Model::AnimationMode mode, unsigned animation, unsigned newCount,
+                           unsigned oldCount);
+
+private:
+    void replay(Model* model, const unsigned& count) override;
+};
+
+class MU_SetAnimFPS : public AnimValueUndo<double>
+{
+public:
+    // Takes the newer record's rate when it changes the same animation.
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setFPS(Model::AnimationMode mode, unsigned animation, double newFps, double oldFps);
+
+private:
+    void replay(Model* model, const double& fps) override;
+};
+
+// Entering or leaving animation mode.
+class MU_ChangeAnimState : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // back to the old mode, animation and frame
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setState(Model::AnimationMode newMode, Model::AnimationMode oldMode,
+                  unsigned animation, unsigned frame);
+
+private:
+    void enter(Model* model, Model::AnimationMode mode) const;
+
+    Model::AnimationMode m_mode = Model::ANIMMODE_NONE;
+    Model::AnimationMode m_oldMode = Model::ANIMMODE_NONE;
+    unsigned m_animation = 0;
+    unsigned m_frame = 0;
+};
+
+// ---- keyframes and animation frames ----------------------------------------
+// Records of edits inside animations. Those that hold an animation end their replay by
+// showing it, and the frame that changed, while the model shows an animation.
+
+// Keyframes of one kind at one frame of one skeletal animation, set for one or more joints.
+class MU_SetAnimKeyframe : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // removes new keyframes, restores the others
+    void redo(Model* model) override;   // sets every keyframe again
+    bool combine(Undo* other) override; // same animation, frame and kind only
+    unsigned size() const override;
+
+    void setAnimationData(const unsigned& animation, const unsigned& frame,
+                          const bool& isRotation);
+    // A joint already held takes only the new values.
+    void addBoneJoint(int joint, bool isNew, double x, double y, double z, double oldx,
+                      double oldy, double oldz);
+
+    struct SetKeyframe_t
+    {
+        int joint;      // the key
+        bool isNew;     // the keyframe did not exist before the first change
+        double x, y, z;
+        double oldx, oldy, oldz;
+        bool operator==(const SetKeyframe_t& rhs) const { return joint == rhs.joint; }
+        bool operator<(const SetKeyframe_t& rhs) const { return joint < rhs.joint; }
+    };
+
+private:
+    sorted_list<SetKeyframe_t> m_list;
+    unsigned m_animation = 0;
+    unsigned m_frame = 0;
+    bool m_isRotation = false;
+};
+
+// Keyframes taken out of one skeletal animation, in the order they were deleted.
+class MU_DeleteKeyframe : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // puts the keyframes back, last first
+    void redo(Model* model) override;   // takes them out again, first first
+    bool combine(Undo* other) override; // same animation only
+    void undoRelease() override;        // frees the keyframes the record holds
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void setAnimationData(const unsigned& animation);
+    // Records a keyframe already taken out of its list; the record owns it from now on.
+    void deleteKeyframe(Model::Keyframe* keyframe);
+
+    struct DeleteKeyframe_t
+    {
+        Model::Keyframe* keyframe;
+        bool held;   // out of the model and owned by this record
+    };
+
+private:
+    void show(Model* model, const Model::Keyframe* last) const;
+
+    std::list<DeleteKeyframe_t> m_list;
+    unsigned m_animation = 0;
+};
+
+// Vertex positions set in one frame of one frame animation. The frame's list may have grown
+// to reach the vertices: undo cuts it back to its old length and keeps the cut entries for
+// redo.
+class MU_MoveFrameVertex : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // same animation and frame only
+    void undoRelease() override;        // frees the cut entries the record holds
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void setAnimationData(const unsigned& animation, const unsigned& frame);
+    // The number of entries the frame's list had before the first change.
+    void setFrameLength(const unsigned& length);
+    // A vertex already held takes only the new position.
+    void addVertex(int vertex, double x, double y, double z, double oldx, double oldy,
+                   double oldz);
+
+    struct MoveFrameVertex_t
+    {
+        int vertex;     // the key
+        double x, y, z;
+        double oldx, oldy, oldz;
+        bool operator==(const MoveFrameVertex_t& rhs) const { return vertex == rhs.vertex; }
+        bool operator<(const MoveFrameVertex_t& rhs) const { return vertex < rhs.vertex; }
+    };
+
+private:
+    sorted_list<MoveFrameVertex_t> m_list;
+    unsigned m_animation = 0;
+    unsigned m_frame = 0;
+    unsigned m_oldLength = 0;
+    Model::FrameAnimVertexList m_held;   // entries cut off by undo, owned by this record
+};
+
+// Shared by MU_AddFrameAnimFrame and MU_DeleteFrameAnimFrame: whole frames of one frame
+// animation, each with its vertex list, which the record holds (and frees in its release
+// hooks) while the frame is out of the model.
+class FrameListHolder : public ModelUndo
+{
+public:
+    void undoRelease() override;   // frees the frames the record holds
+    void redoRelease() override;
+
+    struct Frame_t
+    {
+        unsigned frame;
+        Model::FrameAnimVertexList* vertices;
+        bool held;   // out of the model and owned by this record
+    };
+
+protected:
+    void append(unsigned frame, Model::FrameAnimVertexList* vertices, bool held);
+    void appendFrom(FrameListHolder& newer);
+    void putBackForward(Model* model);
+    void putBackReverse(Model* model);
+    void takeOutForward(Model* model);
+    void takeOutReverse(Model* model);
+    // Shows frame 0 of the animation while an animation is shown.
+    void show(Model* model) const;
+    // 12 bytes, plus per frame a fixed amount and 56 per vertex.
+    unsigned framesSize(unsigned perFrame) const;
+
+    std::list<Frame_t> m_list;
+    unsigned m_animation = 0;
+
+private:
+    void releaseHeld();
+};
+
+// Frames appended to a frame animation.
+class MU_AddFrameAnimFrame : public FrameListHolder
+{
+public:
+    typedef Frame_t AddFrame_t;
+
+    void undo(Model* model) override;   // takes the frames out, last first
+    void redo(Model* model) override;   // puts them back, first first
+    bool combine(Undo* other) override; // same animation only
+    unsigned size() const override;
+
+    void setAnimationData(const unsigned& animation);
+    // Records a frame already in the model; a null list is ignored.
+    void addFrame(const unsigned& frame, Model::FrameAnimVertexList* vertices);
+};
+
+// Frames taken off the end of a frame animation, last frame first.
+class MU_DeleteFrameAnimFrame : public FrameListHolder
+{
+public:
+    typedef Frame_t DeleteFrame_t;
+
+    void undo(Model* model) override;   // puts the frames back, last entry first
+    void redo(Model* model) override;   // takes them out again
+    bool combine(Undo* other) override; // same animation only
+    unsigned size() const override;
+
+    void setAnimationData(const unsigned& animation);
+    // Records a frame already taken out of the model; the record owns it from now on.
+    void deleteFrame(const unsigned& frame, Model::FrameAnimVertexList* vertices);
+};
+
+// The vertex count of every frame of every frame animation. Each frame whose length the
+// edit changed is kept with its old length; the entries on the far side of a change (cut off
+// by the edit, or by undoing a growth) stay with the record, so that undo and redo bring back
+// the very entries with their positions.
+class MU_SetFrameAnimVertexCount : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    void undoRelease() override;        // frees the entries the record holds
+    void redoRelease() override;
+    unsigned size() const override;
+
+    void setCount(const unsigned& newCount, const unsigned& oldCount);
+    // Records a frame that had `oldLength` entries before the edit; `cut` holds the entries
+    // the edit took off it (moved to the record, which owns them from now on).
+    void addFrame(const unsigned& animation, const unsigned& frame, const unsigned& oldLength,
+                  Model::FrameAnimVertexList& cut);
+
+    struct FrameLength_t
+    {
+        unsigned animation;
+        unsigned frame;
+        unsigned oldLength;
+        Model::FrameAnimVertexList held;   // out of the model, owned by this record
+    };
+
+private:
+    void resize(Model* model, FrameLength_t& entry, unsigned length);
+
+    std::list<FrameLength_t> m_list;
+    unsigned m_newCount = 0;
+    unsigned m_oldCount = 0;
+};
+
 // ---- vertex geometry --------------------------------------------------------
 
 // Vertices and bone joints moved to new positions; one entry per vertex or joint, holding the
