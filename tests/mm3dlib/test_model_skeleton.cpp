@@ -258,6 +258,19 @@ TEST(ModelSkeleton, DeletingAJointRebindsItsVerticesAndKeepsItsChildrenInPlace)
     }
 }
 
+// Points carry no undo record; one on a deleted joint moves to the joint's parent, never to
+// the joint that takes over the index.
+TEST(ModelSkeleton, DeletingAJointMovesItsPointsToItsParent)
+{
+    ModelProbe m;
+    model_fixture::buildSkeleton(m);
+    ASSERT_EQ(m.m_points[0]->m_jointIndex, 2);
+    m.deleteBoneJoint(2);
+    EXPECT_EQ(m.m_points[0]->m_jointIndex, 1);
+    m.deleteBoneJoint(1);
+    EXPECT_EQ(m.m_points[0]->m_jointIndex, 0);
+}
+
 // Local values changed without setupJoints: the children keep the pose those values give.
 TEST(ModelSkeleton, DeletingAJointUsesTheSkeletonItsLocalValuesGive)
 {

@@ -66,6 +66,25 @@ TEST(ModelUndoSkeleton, CreationAndDeletionRoundTrips)
          [](Model& m) { m.deleteBoneJoint(3); }},
         {"delete joint with two children and three vertices", buildBareArm,
          [](Model& m) { m.deleteBoneJoint(1); }},
+        {"delete joint with children, vertices and a keyframe", model_fixture::buildSkeleton,
+         [](Model& m) { m.deleteBoneJoint(1); }},
+        // Point bindings carry no undo: the hand's point is moved to the root first.
+        {"delete leaf joint with two keyframes",
+         [](Model& m) {
+             model_fixture::buildSkeleton(m);
+             m.deletePoint(0);
+             m.addPoint("tip", 0, 0, 0, 0, 0, 0, 0);
+         },
+         [](Model& m) { m.deleteBoneJoint(2); }},
+        {"add a joint, bind and key it and delete it",
+         model_fixture::buildSkeleton,
+         [](Model& m) {
+             int j = m.addBoneJoint("tmp", 0, 0, 1, 0, 0, 0, 2);
+             m.setVertexBoneJoint(1, j);  // ends on the hand
+             m.setSkelAnimKeyframe(0, 2, j, true, 0.5, 0, 0);
+             m.setSkelAnimKeyframe(0, 4, j, false, 0, 1, 0);
+             m.deleteBoneJoint(j);
+         }},
         {"delete joint whose ancestors are selected",
          [](Model& m) {
              buildBareArm(m);
