@@ -26,6 +26,15 @@ void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
         undo_harness::expectRoundTrip(c);
 }
 
+// The skeleton fixture with its point on the root. Points carry no undo record: undo of a
+// joint's deletion leaves the joint's points on its parent, where the deletion put them.
+void buildSkeletonPointOnRoot(Model& m)
+{
+    model_fixture::buildSkeleton(m);
+    m.deletePoint(0);
+    m.addPoint("tip", 0, 0, 0, 0, 0, 0, 0);
+}
+
 // The skeleton fixture with vertex 0 bound to the thumb (joint 3).
 void buildBoundThumb(Model& m)
 {
@@ -40,6 +49,30 @@ void buildBareArm(Model& m)
     model_fixture::buildSkeleton(m);
     m.removeSkelAnimKeyframe(0, 1, 1, false, true);
 }
+
+// An edit of joint values followed by the caller's setupJoints.
+std::function<void(Model&)> posed(std::function<void(Model&)> edit)
+{
+    return [edit](Model& m) {
+        edit(m);
+        m.setupJoints();
+    };
+}
+
+undo_harness::Case within(undo_harness::Case c, double tolerance)
+{
+    c.tolerance = tolerance;
+    return c;
+}
+
+undo_harness::Case noOp(undo_harness::Case c)
+{
+    c.noOp = true;
+    return c;
+}
+
+// Moving goes back by an offset; the skeleton comes back within rounding.
+const double MOVE_TOLERANCE = 1e-12;
 
 const double ROTATION[3] = {0.25, -0.5, 1.0};
 const double TRANSLATION[3] = {3.0, -2.0, 0.5};
@@ -68,13 +101,7 @@ TEST(ModelUndoSkeleton, CreationAndDeletionRoundTrips)
          [](Model& m) { m.deleteBoneJoint(1); }},
         {"delete joint with children, vertices and a keyframe", model_fixture::buildSkeleton,
          [](Model& m) { m.deleteBoneJoint(1); }},
-        // Point bindings carry no undo: the hand's point is moved to the root first.
-        {"delete leaf joint with two keyframes",
-         [](Model& m) {
-             model_fixture::buildSkeleton(m);
-             m.deletePoint(0);
-             m.addPoint("tip", 0, 0, 0, 0, 0, 0, 0);
-         },
+        {"delete leaf joint with two keyframes", buildSkeletonPointOnRoot,
          [](Model& m) { m.deleteBoneJoint(2); }},
         {"add a joint, bind and key it and delete it",
          model_fixture::buildSkeleton,
@@ -122,21 +149,22 @@ TEST(ModelUndoSkeleton, PropertyRoundTrips)
              m.setBoneJointName(2, "paw");
              m.setBoneJointName(2, "claw");
          }},
+        // The joint setters leave the matrices to their caller, which derives them again.
         {"reparent to a sibling", model_fixture::buildSkeleton,
-         [](Model& m) { m.setBoneJointParent(3, 2); }},
+         posed([](Model& m) { m.setBoneJointParent(3, 2); })},
         {"make a root", model_fixture::buildSkeleton,
-         [](Model& m) { m.setBoneJointParent(2, -1); }},
+         posed([](Model& m) { m.setBoneJointParent(2, -1); })},
         {"rotation", model_fixture::buildSkeleton,
-         [](Model& m) { m.setBoneJointRotation(1, ROTATION); }},
+         posed([](Model& m) { m.setBoneJointRotation(1, ROTATION); })},
         {"translation", model_fixture::buildSkeleton,
-         [](Model& m) { m.setBoneJointTranslation(3, TRANSLATION); }},
+         posed([](Model& m) { m.setBoneJointTranslation(3, TRANSLATION); })},
         {"rotation and translation of two joints",
          model_fixture::buildSkeleton,
-         [](Model& m) {
+         posed([](Model& m) {
              m.setBoneJointRotation(0, ROTATION);
              m.setBoneJointTranslation(0, TRANSLATION);
              m.setBoneJointRotation(3, TRANSLATION);
-         }},
+         })},
         {"bind a vertex", model_fixture::buildSkeleton,
          [](Model& m) { m.setVertexBoneJoint(0, 3); }},
         {"unbind a vertex", model_fixture::buildSkeleton,
@@ -149,6 +177,102 @@ TEST(ModelUndoSkeleton, PropertyRoundTrips)
              m.setVertexBoneJoint(5, 3);
          }},
     });
+}
+
+TEST(ModelUndoSkeleton, MoveRoundTrips)
+{
+    expectRoundTrips({
+        within({"move a root", model_fixture::buildSkeleton,
+                [](Model& m) { m.moveBoneJoint(0, 0.5, 0.5, 0.5); }},
+               MOVE_TOLERANCE),
+        within({"move a joint under a turned parent", model_fixture::buildSkeleton,
+                [](Model& m) { m.moveBoneJoint(3, -1, 2, 0.25); }},
+               MOVE_TOLERANCE),
+        within({"move a joint with two children", model_fixture::buildSkeleton,
+                [](Model& m) { m.moveBoneJoint(1, 1, 1, 1); }},
+               MOVE_TOLERANCE),
+        within({"drag a joint in two steps", model_fixture::buildSkeleton,
+                [](Model& m) {
+                    m.moveBoneJoint(2, 1, 2, 3);
+                    m.moveBoneJoint(2, 2, 2, 2);
+                }},
+               MOVE_TOLERANCE),
+        within({"move a joint and the vertex of the same index", model_fixture::buildSkeleton,
+                [](Model& m) {
+                    m.moveBoneJoint(1, 0, 3, 0);
+                    m.moveVertex(1, 4, 4, 4);
+                }},
+               MOVE_TOLERANCE),
+    });
+}
+
+// Edits that send a record although nothing changes; replaying it changes nothing either.
+TEST(ModelUndoSkeleton, NoOpRoundTrips)
+{
+    const double same[3] = {0.0, 1.0, 0.0};
+    expectRoundTrips({
+        noOp({"same name", model_fixture::buildSkeleton,
+              [](Model& m) { m.setBoneJointName(1, "arm"); }}),
+        noOp({"same parent", model_fixture::buildSkeleton,
+              [](Model& m) { m.setBoneJointParent(3, 1); }}),
+        noOp({"same translation", model_fixture::buildSkeleton,
+              [same](Model& m) { m.setBoneJointTranslation(2, same); }}),
+        noOp({"same joint for a vertex", model_fixture::buildSkeleton,
+              [](Model& m) { m.setVertexBoneJoint(4, 1); }}),
+        noOp(within({"move a joint to where it is", model_fixture::buildSkeleton,
+                     [](Model& m) {
+                         double at[3];
+                         m.getBoneJointCoords(3, at);
+                         m.moveBoneJoint(3, at[0], at[1], at[2]);
+                     }},
+                    MOVE_TOLERANCE)),
+    });
+}
+
+// Several skeleton operations in a row, undone one by one and redone: the index shifts of
+// one operation must hold for the records of the others.
+TEST(ModelUndoSkeleton, Sequences)
+{
+    using undo_harness::Sequence;
+    const std::vector<Sequence> sequences = {
+        {"add a joint, key it and delete it",
+         buildSkeletonPointOnRoot,
+         {
+             {"add", [](Model& m) { m.addBoneJoint("tmp", 0, 0, 1, 0.1, 0, 0, 2); }},
+             {"key",
+              [](Model& m) {
+                  m.setSkelAnimKeyframe(0, 2, 4, true, 0.5, 0, 0);
+                  m.setSkelAnimKeyframe(0, 4, 4, false, 0, 1, 0);
+              }},
+             {"bind", [](Model& m) { m.setVertexBoneJoint(0, 4); }},
+             {"delete", [](Model& m) { m.deleteBoneJoint(4); }},
+         }},
+        {"reparent, then delete the old parent",
+         buildSkeletonPointOnRoot,
+         {
+             {"reparent", posed([](Model& m) { m.setBoneJointParent(3, 2); })},
+             {"delete the arm", [](Model& m) { m.deleteBoneJoint(1); }},
+             {"delete the hand", [](Model& m) { m.deleteBoneJoint(1); }},
+         }},
+        {"delete a joint, then add one under a joint that moved down",
+         buildSkeletonPointOnRoot,
+         {
+             {"delete the hand", [](Model& m) { m.deleteBoneJoint(2); }},
+             {"add under the thumb", [](Model& m) { m.addBoneJoint("nail", 1, 1, 1, 0, 0, 0, 2); }},
+             {"bind", [](Model& m) { m.setVertexBoneJoint(3, 3); }},
+         }},
+        {"move, turn and delete",
+         buildSkeletonPointOnRoot,
+         {
+             {"move the hand", [](Model& m) { m.moveBoneJoint(2, 1, 2, 3); }},
+             {"turn the arm", posed([](Model& m) { m.setBoneJointRotation(1, ROTATION); })},
+             {"delete the arm", [](Model& m) { m.deleteBoneJoint(1); }},
+             {"rename", [](Model& m) { m.setBoneJointName(1, "paw"); }},
+         },
+         MOVE_TOLERANCE},
+    };
+    for (const Sequence& seq : sequences)
+        undo_harness::expectSequence(seq);
 }
 
 // Undo of a move goes back by the offset, so the skeleton comes back within rounding.
