@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mm3dlib/log.h"
 #include "mm3dlib/modelundo.h"
 #include "tests/mm3dlib/model_fixture.h"
 
@@ -269,6 +270,34 @@ TEST(ModelSkeleton, DeletingAJointMovesItsPointsToItsParent)
     EXPECT_EQ(m.m_points[0]->m_jointIndex, 1);
     m.deleteBoneJoint(1);
     EXPECT_EQ(m.m_points[0]->m_jointIndex, 0);
+}
+
+// The debug line names the nearest ancestor of the deleted joint that is not selected.
+TEST(ModelSkeleton, DeletingAJointLogsTheNearestUnselectedAncestor)
+{
+    struct Row
+    {
+        std::vector<unsigned> selected;
+        const char* line;
+    };
+    const Row rows[] = {
+        {{}, "parent was 1\n"},
+        {{1}, "parent was 0\n"},
+        {{0, 1, 2}, "parent was -1\n"},
+    };
+    for (const Row& row : rows)
+    {
+        ModelProbe m;
+        model_fixture::buildSkeleton(m);
+        for (unsigned j : row.selected)
+            m.m_joints[j]->m_selected = true;
+        log_enable_debug(true);
+        testing::internal::CaptureStderr();
+        m.deleteBoneJoint(2);
+        const std::string out = testing::internal::GetCapturedStderr();
+        log_enable_debug(false);
+        EXPECT_NE(out.find(row.line), std::string::npos) << row.line << out;
+    }
 }
 
 // Local values changed without setupJoints: the children keep the pose those values give.
