@@ -1,5 +1,7 @@
 #include "modelundo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 
@@ -1859,4 +1861,767 @@ void MU_SetFrameAnimVertexCount::addFrame(const unsigned& animation, const unsig
 {
     m_list.push_back({animation, frame, oldLength, Model::FrameAnimVertexList()});
     m_list.back().held.swap(cut);
+}
+
+// ---- MU_MoveVertex -------------------------------------------------------------
+
+bool MU_MoveVertex::MoveVertex_t::operator<(const MoveVertex_t& rhs) const
+{
+    if (number != rhs.number)
+        return number < rhs.number;
+    return !isJoint && rhs.isJoint;
+}
+
+bool MU_MoveVertex::MoveVertex_t::operator==(const MoveVertex_t& rhs) const
+{
+    return number == rhs.number && isJoint == rhs.isJoint;
+}
+
+void MU_MoveVertex::undo(Model* model)
+{
+    log_debug("undo move vertex\n");
+    for (const MoveVertex_t& e : m_vertices)
+    {
+        if (e.isJoint)
+            model->moveBoneJoint(e.number, e.oldx, e.oldy, e.oldz);
+        else
+            model->moveVertex(e.number, e.oldx, e.oldy, e.oldz);
+    }
+}
+
+void MU_MoveVertex::redo(Model* model)
+{
+    for (const MoveVertex_t& e : m_vertices)
+    {
+        if (e.isJoint)
+            model->moveBoneJoint(e.number, e.x, e.y, e.z);
+        else
+            model->moveVertex(e.number, e.x, e.y, e.z);
+    }
+}
+
+bool MU_MoveVertex::combine(Undo* other)
+{
+    MU_MoveVertex* newer = sameClass<MU_MoveVertex>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with move vertex\n");
+        return false;
+    }
+    for (const MoveVertex_t& e : newer->m_vertices)
+        add(e);
+    return true;
+}
+
+unsigned MU_MoveVertex::size() const
+{
+    return 20 + 64 * static_cast<unsigned>(m_vertices.size());
+}
+
+void MU_MoveVertex::addVertex(int number, double x, double y, double z, double oldx,
+                              double oldy, double oldz)
+{
+    add({number, x, y, z, oldx, oldy, oldz, false});
+}
+
+void MU_MoveVertex::addBoneJoint(int number, double x, double y, double z, double oldx,
+                                 double oldy, double oldz)
+{
+    add({number, x, y, z, oldx, oldy, oldz, true});
+}
+
+// A key already held takes the new position and keeps the position from before its first move.
+void MU_MoveVertex::add(const MoveVertex_t& entry)
+{
+    unsigned index;
+    if (m_vertices.find_sorted(entry, index))
+    {
+        MoveVertex_t& held = m_vertices[index];
+        held.x = entry.x;
+        held.y = entry.y;
+        held.z = entry.z;
+        return;
+    }
+    m_vertices.insert_sorted(entry);
+}
+
+// ---- transforms of the selection -------------------------------------------------
+
+namespace
+{
+
+// Matrix::getInverse gives the identity for a matrix whose determinant, in single precision,
+// is below this in magnitude.
+const float UNINVERTIBLE_DETERMINANT = 0.0005f;
+
+bool invertible(const Matrix& m)
+{
+    return std::fabs(m.getDeterminant()) >= UNINVERTIBLE_DETERMINANT;
+}
+
+// Selects exactly the given vertices and joints; triangles and groups keep their flags.
+void selectOnly(Model* model, const std::list<int>& vertices, const std::list<int>& joints)
+{
+    model->unselectAllVertices();
+    model->unselectAllBoneJoints();
+    for (int v : vertices)
+        model->selectVertex(v);
+    for (int j : joints)
+        model->selectBoneJoint(j);
+}
+
+}  // namespace
+
+void SelectionTransformUndo::undo(Model* model)
+{
+    log_debug("%s", undoLine());
+    if (invertible(m_matrix))
+        applyToCovered(model, m_matrix.getInverse());
+    else
+        restoreCovered(model);
+}
+
+void SelectionTransformUndo::redo(Model* model)
+{
+    applyToCovered(model, m_matrix);
+}
+
+void SelectionTransformUndo::addVertex(unsigned vertex, const double* oldCoord)
+{
+    m_vertices.push_back({vertex, {oldCoord[0], oldCoord[1], oldCoord[2]}});
+}
+
+void SelectionTransformUndo::addSelectedJoint(unsigned joint)
+{
+    m_selectedJoints.push_back(joint);
+}
+
+void SelectionTransformUndo::addJointState(unsigned joint, const double* oldRotation,
+                                           const double* oldTranslation)
+{
+    m_jointStates.push_back({joint,
+                             {oldRotation[0], oldRotation[1], oldRotation[2]},
+                             {oldTranslation[0], oldTranslation[1], oldTranslation[2]}});
+}
+
+bool SelectionTransformUndo::sameCoverage(const SelectionTransformUndo& other) const
+{
+    return m_selectedJoints == other.m_selectedJoints &&
+           std::equal(m_vertices.begin(), m_vertices.end(), other.m_vertices.begin(),
+                      other.m_vertices.end(),
+                      [](const VertexState_t& a, const VertexState_t& b) {
+                          return a.vertex == b.vertex;
+                      });
+}
+
+bool SelectionTransformUndo::mergeMatrix(const SelectionTransformUndo& newer)
+{
+    if (!sameCoverage(newer))
+        return false;
+    m_matrix = m_matrix * newer.m_matrix;
+    return true;
+}
+
+unsigned SelectionTransformUndo::coverageSize() const
+{
+    return 28 * static_cast<unsigned>(m_vertices.size()) +
+           4 * static_cast<unsigned>(m_selectedJoints.size()) +
+           52 * static_cast<unsigned>(m_jointStates.size());
+}
+
+// Runs the edit's operation with the covered vertices and joints as the selection, then puts
+// the selection back as it was. Recording stays off throughout, so the selection changes and
+// the operation send nothing.
+void SelectionTransformUndo::applyToCovered(Model* model, const Matrix& m)
+{
+    const bool wasRecording = model->setUndoEnabled(false);
+    const std::list<int> selectedVertices = model->getSelectedVertices();
+    const std::list<int> selectedJoints = model->getSelectedBoneJoints();
+
+    std::list<int> vertices;
+    for (const VertexState_t& v : m_vertices)
+        vertices.push_back(static_cast<int>(v.vertex));
+    const std::list<int> joints(m_selectedJoints.begin(), m_selectedJoints.end());
+    selectOnly(model, vertices, joints);
+    apply(model, m);
+    selectOnly(model, selectedVertices, selectedJoints);
+
+    model->setUndoEnabled(wasRecording);
+}
+
+// The undo of a matrix without an inverse: every covered vertex and changed joint gets its
+// value from before the edit back. The edit acted only without an animation shown, and so
+// does this.
+void SelectionTransformUndo::restoreCovered(Model* model)
+{
+    if (model->getAnimationMode() != Model::ANIMMODE_NONE)
+        return;
+    const bool wasRecording = model->setUndoEnabled(false);
+    for (const VertexState_t& v : m_vertices)
+        model->moveVertex(v.vertex, v.coord[0], v.coord[1], v.coord[2]);
+    for (const JointState_t& j : m_jointStates)
+    {
+        model->setBoneJointRotation(j.joint, j.rotation);
+        model->setBoneJointTranslation(j.joint, j.translation);
+    }
+    if (!m_jointStates.empty())
+        model->setupJoints();
+    model->setUndoEnabled(wasRecording);
+}
+
+// ---- MU_TranslateSelectedVertices ------------------------------------------------
+
+bool MU_TranslateSelectedVertices::combine(Undo* other)
+{
+    MU_TranslateSelectedVertices* newer = sameClass<MU_TranslateSelectedVertices>(other);
+    if (newer && mergeMatrix(*newer))
+        return true;
+    log_debug("couldn't combine with translate vertices\n");
+    return false;
+}
+
+unsigned MU_TranslateSelectedVertices::size() const
+{
+    return 136 + coverageSize();
+}
+
+void MU_TranslateSelectedVertices::setMatrix(const Matrix& m)
+{
+    m_matrix = m;
+}
+
+void MU_TranslateSelectedVertices::apply(Model* model, const Matrix& m)
+{
+    model->translateSelectedVertices(m);
+}
+
+const char* MU_TranslateSelectedVertices::undoLine() const
+{
+    return "undo translate selected vertices\n";
+}
+
+// ---- MU_RotateSelectedVerticesOnPoint ------------------------------------------
+
+MU_RotateSelectedVerticesOnPoint::MU_RotateSelectedVerticesOnPoint() : m_point{0.0, 0.0, 0.0}
+{
+}
+
+bool MU_RotateSelectedVerticesOnPoint::combine(Undo* other)
+{
+    MU_RotateSelectedVerticesOnPoint* newer = sameClass<MU_RotateSelectedVerticesOnPoint>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with rotate vertices\n");
+        return false;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        if (m_point[i] != newer->m_point[i])
+        {
+            log_debug("couldn't combine with rotate vertices, points dissimilar\n");
+            return false;
+        }
+    }
+    if (mergeMatrix(*newer))
+        return true;
+    log_debug("couldn't combine with rotate vertices\n");
+    return false;
+}
+
+unsigned MU_RotateSelectedVerticesOnPoint::size() const
+{
+    return 160 + coverageSize();
+}
+
+void MU_RotateSelectedVerticesOnPoint::setMatrixPoint(const Matrix& m, const double* point)
+{
+    m_matrix = m;
+    for (int i = 0; i < 3; ++i)
+        m_point[i] = point[i];
+}
+
+void MU_RotateSelectedVerticesOnPoint::apply(Model* model, const Matrix& m)
+{
+    model->rotateSelectedVerticesOnPoint(m, m_point);
+}
+
+const char* MU_RotateSelectedVerticesOnPoint::undoLine() const
+{
+    return "undo rotate selected vertices on point\n";
+}
+
+// ---- MU_ApplyMatrix ------------------------------------------------------------
+
+bool MU_ApplyMatrix::combine(Undo* other)
+{
+    MU_ApplyMatrix* newer = sameClass<MU_ApplyMatrix>(other);
+    return newer && mergeMatrix(*newer);
+}
+
+unsigned MU_ApplyMatrix::size() const
+{
+    return 136 + coverageSize();
+}
+
+void MU_ApplyMatrix::setMatrix(const Matrix& m)
+{
+    m_matrix = m;
+}
+
+void MU_ApplyMatrix::apply(Model* model, const Matrix& m)
+{
+    model->applyMatrix(m);
+}
+
+const char* MU_ApplyMatrix::undoLine() const
+{
+    return "undo apply matrix\n";
+}
+
+// ---- MU_SetTriangleVertices ------------------------------------------------------
+
+void MU_SetTriangleVertices::undo(Model* model)
+{
+    log_debug("undo set triangle vertices\n");
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        model->setTriangleVertices(it->triangle, it->oldVertices[0], it->oldVertices[1],
+                                   it->oldVertices[2]);
+}
+
+void MU_SetTriangleVertices::redo(Model* model)
+{
+    for (const TriangleVertices_t& e : m_list)
+        model->setTriangleVertices(e.triangle, e.newVertices[0], e.newVertices[1],
+                                   e.newVertices[2]);
+}
+
+bool MU_SetTriangleVertices::combine(Undo* other)
+{
+    MU_SetTriangleVertices* newer = sameClass<MU_SetTriangleVertices>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with set triangle vertices\n");
+        return false;
+    }
+    for (const TriangleVertices_t& e : newer->m_list)
+        setTriangleVertices(e.triangle, e.newVertices[0], e.newVertices[1], e.newVertices[2],
+                            e.oldVertices[0], e.oldVertices[1], e.oldVertices[2]);
+    return true;
+}
+
+unsigned MU_SetTriangleVertices::size() const
+{
+    return listSize(m_list, 28);
+}
+
+// A triangle already held takes the new corners and keeps those from before its first change.
+void MU_SetTriangleVertices::setTriangleVertices(unsigned triangle, unsigned new0,
+                                                 unsigned new1, unsigned new2, unsigned old0,
+                                                 unsigned old1, unsigned old2)
+{
+    for (TriangleVertices_t& e : m_list)
+    {
+        if (e.triangle == triangle)
+        {
+            e.newVertices[0] = new0;
+            e.newVertices[1] = new1;
+            e.newVertices[2] = new2;
+            return;
+        }
+    }
+    m_list.push_back({triangle, {new0, new1, new2}, {old0, old1, old2}});
+}
+
+// ---- MU_InvertNormal -------------------------------------------------------------
+
+void MU_InvertNormal::undo(Model* model)
+{
+    log_debug("undo invert normal\n");
+    for (int t : m_triangles)
+        model->invertNormals(t);
+}
+
+void MU_InvertNormal::redo(Model* model)
+{
+    for (auto it = m_triangles.rbegin(); it != m_triangles.rend(); ++it)
+        model->invertNormals(*it);
+}
+
+bool MU_InvertNormal::combine(Undo* other)
+{
+    MU_InvertNormal* newer = sameClass<MU_InvertNormal>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with invert normal\n");
+        return false;
+    }
+    for (int t : newer->m_triangles)
+        addTriangle(t);
+    return true;
+}
+
+unsigned MU_InvertNormal::size() const
+{
+    return listSize(m_triangles, 4);
+}
+
+// Inverting a triangle twice restores it, so a second inversion cancels the entry.
+void MU_InvertNormal::addTriangle(int triangle)
+{
+    const size_t before = m_triangles.size();
+    m_triangles.remove(triangle);
+    if (m_triangles.size() == before)
+        m_triangles.push_back(triangle);
+}
+
+// ---- MU_SubdivideSelected --------------------------------------------------------
+
+void MU_SubdivideSelected::undo(Model*)
+{
+    log_debug("undo subdivide selected\n");
+}
+
+void MU_SubdivideSelected::redo(Model* model)
+{
+    model->subdivideSelectedTriangles();
+}
+
+bool MU_SubdivideSelected::combine(Undo*)
+{
+    log_debug("couldn't combine with subdivide selected\n");
+    return false;
+}
+
+unsigned MU_SubdivideSelected::size() const
+{
+    return 4;
+}
+
+// ---- MU_SubdivideTriangle --------------------------------------------------------
+
+// Merges the splits back, last first, then deletes the added vertices, highest first, so the
+// lower indices stay valid.
+void MU_SubdivideTriangle::undo(Model* model)
+{
+    log_debug("undo subdivide\n");
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        model->unsubdivideTriangles(it->a, it->b, it->c, it->d);
+    for (auto it = m_vlist.rbegin(); it != m_vlist.rend(); ++it)
+        model->deleteVertex(*it);
+}
+
+void MU_SubdivideTriangle::redo(Model*)
+{
+}
+
+// Moves the newer record's splits and vertices over, leaving it empty.
+bool MU_SubdivideTriangle::combine(Undo* other)
+{
+    MU_SubdivideTriangle* newer = sameClass<MU_SubdivideTriangle>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with subdivide triangles\n");
+        return false;
+    }
+    while (!newer->m_list.empty())
+    {
+        const SubdivideTriangle_t& s = newer->m_list.front();
+        subdivide(s.a, s.b, s.c, s.d);
+        newer->m_list.pop_front();
+    }
+    while (!newer->m_vlist.empty())
+    {
+        addVertex(newer->m_vlist.front());
+        newer->m_vlist.pop_front();
+    }
+    return true;
+}
+
+unsigned MU_SubdivideTriangle::size() const
+{
+    return 12 + 16 * static_cast<unsigned>(m_list.size()) +
+           4 * static_cast<unsigned>(m_vlist.size());
+}
+
+void MU_SubdivideTriangle::subdivide(unsigned a, unsigned b, unsigned c, unsigned d)
+{
+    m_list.push_back({a, b, c, d});
+}
+
+void MU_SubdivideTriangle::addVertex(unsigned v)
+{
+    m_vlist.push_back(v);
+}
+
+// ---- skeleton ----------------------------------------------------------------
+
+namespace
+{
+
+// Copies a triple unless its pointer is null.
+void copyTriple(double* to, const double* from)
+{
+    if (!from)
+        return;
+    for (int i = 0; i < 3; ++i)
+        to[i] = from[i];
+}
+
+// Fixed sizes of the skeleton records without a list.
+const unsigned JOINT_RECORD_SIZE = 468;
+const unsigned JOINT_VALUE_SIZE = 16;
+const unsigned JOINT_TRIPLE_SIZE = 56;
+
+}  // namespace
+
+// ---- JointElementUndo ----------------------------------------------------------
+
+void JointElementUndo::undoRelease()
+{
+    if (m_held && m_joint)
+        m_joint->release();
+    m_held = false;
+}
+
+void JointElementUndo::redoRelease()
+{
+    undoRelease();
+}
+
+unsigned JointElementUndo::size() const
+{
+    return JOINT_RECORD_SIZE;
+}
+
+void JointElementUndo::store(unsigned index, Model::Joint* joint, bool held)
+{
+    m_index = index;
+    m_joint = joint;
+    m_held = held;
+}
+
+void JointElementUndo::putBack(Model* model)
+{
+    if (m_held && model->insertBoneJoint(m_index, m_joint))
+        m_held = false;
+}
+
+void JointElementUndo::takeOut(Model* model)
+{
+    if (!m_held && model->removeBoneJoint(m_index))
+        m_held = true;
+}
+
+// ---- MU_AddBoneJoint -----------------------------------------------------------
+
+void MU_AddBoneJoint::undo(Model* model)
+{
+    takeOut(model);
+}
+
+void MU_AddBoneJoint::redo(Model* model)
+{
+    putBack(model);
+}
+
+bool MU_AddBoneJoint::combine(Undo*)
+{
+    log_debug("couldn't combine with add bone joint\n");
+    return false;
+}
+
+void MU_AddBoneJoint::addBoneJoint(unsigned index, Model::Joint* joint)
+{
+    store(index, joint, false);
+}
+
+// ---- MU_DeleteBoneJoint --------------------------------------------------------
+
+void MU_DeleteBoneJoint::undo(Model* model)
+{
+    log_debug("undo delete joint\n");
+    putBack(model);
+}
+
+void MU_DeleteBoneJoint::redo(Model* model)
+{
+    log_debug("redo delete joint\n");
+    takeOut(model);
+}
+
+bool MU_DeleteBoneJoint::combine(Undo*)
+{
+    log_debug("couldn't combine with delete bone joint\n");
+    return false;
+}
+
+void MU_DeleteBoneJoint::deleteBoneJoint(unsigned index, Model::Joint* joint)
+{
+    store(index, joint, true);
+}
+
+// ---- MU_SetJointName -----------------------------------------------------------
+
+void MU_SetJointName::undo(Model* model)
+{
+    model->setBoneJointName(m_index, m_oldName.c_str());
+}
+
+void MU_SetJointName::redo(Model* model)
+{
+    model->setBoneJointName(m_index, m_newName.c_str());
+}
+
+bool MU_SetJointName::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointName::size() const
+{
+    return JOINT_VALUE_SIZE;
+}
+
+void MU_SetJointName::setName(unsigned joint, const char* newName, const char* oldName)
+{
+    m_index = joint;
+    m_newName = newName ? newName : "";
+    m_oldName = oldName ? oldName : "";
+}
+
+// ---- MU_SetJointParent ---------------------------------------------------------
+
+void MU_SetJointParent::undo(Model* model)
+{
+    model->setBoneJointParent(m_index, m_oldParent);
+}
+
+void MU_SetJointParent::redo(Model* model)
+{
+    model->setBoneJointParent(m_index, m_newParent);
+}
+
+bool MU_SetJointParent::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointParent::size() const
+{
+    return JOINT_VALUE_SIZE;
+}
+
+void MU_SetJointParent::setJointParent(unsigned joint, int newParent, int oldParent)
+{
+    m_index = joint;
+    m_newParent = newParent;
+    m_oldParent = oldParent;
+}
+
+// ---- MU_SetJointRotation -------------------------------------------------------
+
+void MU_SetJointRotation::undo(Model* model)
+{
+    model->setBoneJointRotation(m_index, m_oldRotation);
+}
+
+void MU_SetJointRotation::redo(Model* model)
+{
+    model->setBoneJointRotation(m_index, m_newRotation);
+}
+
+bool MU_SetJointRotation::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointRotation::size() const
+{
+    return JOINT_TRIPLE_SIZE;
+}
+
+void MU_SetJointRotation::setJointRotation(const unsigned& joint, const double* newRotation,
+                                           const double* oldRotation)
+{
+    m_index = joint;
+    copyTriple(m_newRotation, newRotation);
+    copyTriple(m_oldRotation, oldRotation);
+}
+
+// ---- MU_SetJointTranslation ----------------------------------------------------
+
+void MU_SetJointTranslation::undo(Model* model)
+{
+    model->setBoneJointTranslation(m_index, m_oldTranslation);
+}
+
+void MU_SetJointTranslation::redo(Model* model)
+{
+    model->setBoneJointTranslation(m_index, m_newTranslation);
+}
+
+bool MU_SetJointTranslation::combine(Undo*)
+{
+    return false;
+}
+
+unsigned MU_SetJointTranslation::size() const
+{
+    return JOINT_TRIPLE_SIZE;
+}
+
+void MU_SetJointTranslation::setJointTranslation(const unsigned& joint,
+                                                 const double* newTranslation,
+                                                 const double* oldTranslation)
+{
+    m_index = joint;
+    copyTriple(m_newTranslation, newTranslation);
+    copyTriple(m_oldTranslation, oldTranslation);
+}
+
+// ---- MU_SetVertexBoneJoint -----------------------------------------------------
+
+void MU_SetVertexBoneJoint::undo(Model* model)
+{
+    log_debug("undo set vertex bone joint\n");
+    for (const SetJoint_t& e : m_list)
+        model->setVertexBoneJoint(e.vertex, e.oldJoint);
+}
+
+void MU_SetVertexBoneJoint::redo(Model* model)
+{
+    for (const SetJoint_t& e : m_list)
+        model->setVertexBoneJoint(e.vertex, e.joint);
+}
+
+bool MU_SetVertexBoneJoint::combine(Undo* other)
+{
+    MU_SetVertexBoneJoint* newer = sameClass<MU_SetVertexBoneJoint>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with set vertex bone joint\n");
+        return false;
+    }
+    for (const SetJoint_t& e : newer->m_list)
+        setVertexBoneJoint(e.vertex, e.joint, e.oldJoint);
+    return true;
+}
+
+unsigned MU_SetVertexBoneJoint::size() const
+{
+    return listSize(m_list, 12);
+}
+
+void MU_SetVertexBoneJoint::setVertexBoneJoint(const unsigned& vertex, const int& newJoint,
+                                               const int& oldJoint)
+{
+    for (SetJoint_t& e : m_list)
+    {
+        if (e.vertex == vertex)
+        {
+            e.joint = newJoint;
+            return;
+        }
+    }
+    m_list.push_back({vertex, newJoint, oldJoint});
 }

@@ -17,6 +17,7 @@
 #include <list>
 #include <string>
 
+#include "glmath.h"
 #include "model.h"
 #include "sorted_list.h"
 #include "undo.h"
@@ -900,6 +901,350 @@ private:
     std::list<FrameLength_t> m_list;
     unsigned m_newCount = 0;
     unsigned m_oldCount = 0;
+};
+
+// ---- vertex geometry --------------------------------------------------------
+
+// Vertices and bone joints moved to new positions; one entry per vertex or joint, holding the
+// position before the first move and after the latest one.
+class MU_MoveVertex : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old positions, ascending
+    void redo(Model* model) override;   // new positions, ascending
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void addVertex(int number, double x, double y, double z, double oldx, double oldy,
+                   double oldz);
+    void addBoneJoint(int number, double x, double y, double z, double oldx, double oldy,
+                      double oldz);
+
+    struct MoveVertex_t
+    {
+        int number;
+        double x, y, z;
+        double oldx, oldy, oldz;
+        bool isJoint;
+
+        bool operator<(const MoveVertex_t& rhs) const;   // by number, a vertex before a joint
+        bool operator==(const MoveVertex_t& rhs) const;  // same number and kind
+    };
+
+private:
+    void add(const MoveVertex_t& entry);
+
+    sorted_list<MoveVertex_t> m_vertices;
+};
+
+// Common part of the records of a transform of the selection: the matrix, and what the edit
+// covered, so that undo and redo act on those vertices and joints whatever is selected when
+// they run. The covered vertices carry their positions before the edit, and every joint whose
+// local values the edit changed carries its local rotation and translation before the edit:
+// a matrix that Matrix::getInverse cannot invert is undone by putting those back.
+class SelectionTransformUndo : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+
+    // Filled by the sender before it changes anything.
+    void addVertex(unsigned vertex, const double* oldCoord);
+    void addSelectedJoint(unsigned joint);
+    void addJointState(unsigned joint, const double* oldRotation, const double* oldTranslation);
+
+    const Matrix& getMatrix() const { return m_matrix; }
+
+    struct VertexState_t
+    {
+        unsigned vertex;
+        double coord[3];
+    };
+
+    struct JointState_t
+    {
+        unsigned joint;
+        double rotation[3];
+        double translation[3];
+    };
+
+protected:
+    // The model operation that made the edit, with the given matrix.
+    virtual void apply(Model* model, const Matrix& m) = 0;
+    virtual const char* undoLine() const = 0;
+
+    // Whether `other` covers the same vertices and joints.
+    bool sameCoverage(const SelectionTransformUndo& other) const;
+    // Absorbs a newer record that covers the same vertices and joints: this matrix becomes
+    // this matrix times the newer one. False, and nothing changes, for another coverage.
+    bool mergeMatrix(const SelectionTransformUndo& newer);
+    // The size of the coverage lists, added to a record's fixed size.
+    unsigned coverageSize() const;
+
+    Matrix m_matrix;
+
+private:
+    void applyToCovered(Model* model, const Matrix& m);
+    void restoreCovered(Model* model);
+
+    std::list<VertexState_t> m_vertices;
+    std::list<unsigned> m_selectedJoints;
+    std::list<JointState_t> m_jointStates;
+};
+
+class MU_TranslateSelectedVertices : public SelectionTransformUndo
+{
+public:
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setMatrix(const Matrix& m);
+
+protected:
+    void apply(Model* model, const Matrix& m) override;
+    const char* undoLine() const override;
+};
+
+class MU_RotateSelectedVerticesOnPoint : public SelectionTransformUndo
+{
+public:
+    MU_RotateSelectedVerticesOnPoint();
+
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setMatrixPoint(const Matrix& m, const double* point);
+
+protected:
+    void apply(Model* model, const Matrix& m) override;
+    const char* undoLine() const override;
+
+private:
+    double m_point[3];
+};
+
+class MU_ApplyMatrix : public SelectionTransformUndo
+{
+public:
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setMatrix(const Matrix& m);
+
+protected:
+    void apply(Model* model, const Matrix& m) override;
+    const char* undoLine() const override;
+};
+
+// Triangles given other corner vertices; one entry per triangle.
+class MU_SetTriangleVertices : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old corners, last entry first
+    void redo(Model* model) override;   // new corners, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setTriangleVertices(unsigned triangle, unsigned new0, unsigned new1, unsigned new2,
+                             unsigned old0, unsigned old1, unsigned old2);
+
+    struct TriangleVertices_t
+    {
+        unsigned triangle;
+        unsigned newVertices[3];
+        unsigned oldVertices[3];
+    };
+
+private:
+    std::list<TriangleVertices_t> m_list;
+};
+
+// Triangles whose winding was reversed; a triangle reversed twice leaves no entry.
+class MU_InvertNormal : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // inverts each again, first to last
+    void redo(Model* model) override;   // inverts each again, last to first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void addTriangle(int triangle);     // records, or cancels, one inversion
+
+private:
+    std::list<int> m_triangles;
+};
+
+// ---- subdivision -------------------------------------------------------------
+
+// First record of a subdivision: its redo subdivides the selected triangles again.
+class MU_SubdivideSelected : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // nothing
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+};
+
+// The splits of a subdivision and the vertices it added; undo merges the splits back and
+// deletes the vertices, redo leaves the work to MU_SubdivideSelected.
+class MU_SubdivideTriangle : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;   // nothing
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void subdivide(unsigned a, unsigned b, unsigned c, unsigned d);  // a split into a, b, c, d
+    void addVertex(unsigned v);
+
+    struct SubdivideTriangle_t
+    {
+        unsigned a, b, c, d;
+    };
+
+private:
+    std::list<SubdivideTriangle_t> m_list;
+    std::list<unsigned> m_vlist;
+};
+
+// ---- skeleton ----------------------------------------------------------------
+
+// The one joint that a creation or deletion record moves in and out of the model, with
+// whether the record holds it at the moment: the joint changes hands only when the model's
+// back-end acted, and the release hooks free it only while the record holds it.
+class JointElementUndo : public ModelUndo
+{
+public:
+    void undoRelease() override;
+    void redoRelease() override;
+    unsigned size() const override;
+
+protected:
+    void store(unsigned index, Model::Joint* joint, bool held);
+    void putBack(Model* model);  // inserts the held joint at its index
+    void takeOut(Model* model);  // removes the joint at the index and holds it
+
+    unsigned m_index = 0;
+    Model::Joint* m_joint = nullptr;
+    bool m_held = false;  // out of the model and owned by this record
+};
+
+// A joint appended to the model. Once undone the record holds the joint taken out again.
+class MU_AddBoneJoint : public JointElementUndo
+{
+public:
+    void undo(Model* model) override;   // takes the joint out of the model
+    void redo(Model* model) override;   // puts it back at its index
+    bool combine(Undo* other) override; // never merges
+
+    void addBoneJoint(unsigned index, Model::Joint* joint);
+};
+
+// A joint taken out of the model; the record holds it until it is undone.
+class MU_DeleteBoneJoint : public JointElementUndo
+{
+public:
+    void undo(Model* model) override;   // puts the joint back at its index
+    void redo(Model* model) override;   // takes it out again
+    bool combine(Undo* other) override; // never merges
+
+    // Records a joint already taken out of the model; the record owns it from now on.
+    void deleteBoneJoint(unsigned index, Model::Joint* joint);
+};
+
+class MU_SetJointName : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setName(unsigned joint, const char* newName, const char* oldName);
+
+private:
+    unsigned m_index = 0;
+    std::string m_newName;
+    std::string m_oldName;
+};
+
+class MU_SetJointParent : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    void setJointParent(unsigned joint, int newParent, int oldParent);
+
+private:
+    unsigned m_index = 0;
+    int m_newParent = -1;
+    int m_oldParent = -1;
+};
+
+// A joint's local rotation (Euler angles relative to its parent).
+class MU_SetJointRotation : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    // A null triple leaves that triple as it was.
+    void setJointRotation(const unsigned& joint, const double* newRotation,
+                          const double* oldRotation);
+
+private:
+    unsigned m_index = 0;
+    double m_newRotation[3] = {0, 0, 0};
+    double m_oldRotation[3] = {0, 0, 0};
+};
+
+// A joint's local translation (relative to its parent).
+class MU_SetJointTranslation : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    // A null triple leaves that triple as it was.
+    void setJointTranslation(const unsigned& joint, const double* newTranslation,
+                             const double* oldTranslation);
+
+private:
+    unsigned m_index = 0;
+    double m_newTranslation[3] = {0, 0, 0};
+    double m_oldTranslation[3] = {0, 0, 0};
+};
+
+// Vertices bound to joints; one entry per vertex.
+class MU_SetVertexBoneJoint : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // binds each vertex to its old joint, first to last
+    void redo(Model* model) override;   // binds each to its new joint, first to last
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    // A vertex the record already holds takes only the new joint.
+    void setVertexBoneJoint(const unsigned& vertex, const int& newJoint, const int& oldJoint);
+
+    struct SetJoint_t
+    {
+        unsigned vertex;
+        int joint;     // after the change, -1 none
+        int oldJoint;  // before
+    };
+
+private:
+    std::list<SetJoint_t> m_list;
 };
 
 #endif

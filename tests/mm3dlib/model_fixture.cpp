@@ -125,6 +125,26 @@ void addFrameAnimation(Model& m, unsigned frames)
     access.getFrameList(&m).push_back(anim);
 }
 
+void buildSkeleton(Model& m)
+{
+    build(m);
+    std::vector<Model::Joint*>& list = joints(m);
+    list[1]->m_localRotation[2] = 0.5;
+    addJoint(m, "thumb", 1);
+    Model::Joint* thumb = list[3];
+    const double trans[3] = {0.5, 0.25, 0.0};
+    const double rot[3] = {0.1, 0.2, 0.3};
+    for (int i = 0; i < 3; ++i)
+    {
+        thumb->m_localTranslation[i] = trans[i];
+        thumb->m_localRotation[i] = rot[i];
+    }
+    skelAnims(m)[0]->m_keyframesByJoint.resize(SKELETON_JOINTS);
+    addVertex(m, 2, 0, 0, 1);
+    addVertex(m, 0, 2, 0, 1);
+    m.setupJoints();
+}
+
 int appendVertex(Model& m, double x, double y, double z, int joint)
 {
     addVertex(m, x, y, z, joint);

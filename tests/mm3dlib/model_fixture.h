@@ -99,6 +99,15 @@ void build(Model& model);
 // one position per vertex.
 void addFrameAnimation(Model& model, unsigned frames);
 
+// The model of build() with a branching, turned skeleton (straight into the lists, then
+// setupJoints):
+//   joint 1 "arm" also turned by (0, 0, 0.5); joint 3 "thumb" (parent 1) at local
+//   (0.5, 0.25, 0) turned by (0.1, 0.2, 0.3); vertices 4 (2,0,0) and 5 (0,2,0) bound to
+//   joint 1, so joint 1 holds vertices 2, 4 and 5, children 2 and 3 and a keyframe.
+const int SKELETON_JOINTS = 4;
+const int SKELETON_VERTICES = 6;
+void buildSkeleton(Model& model);
+
 // Appenders for tests that build their own small models straight into the
 // element lists; each returns the new element's index.
 int appendVertex(Model& model, double x, double y, double z, int joint = -1);
