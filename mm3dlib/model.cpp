@@ -3,6 +3,8 @@
 
 #include "model.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "log.h"
@@ -476,8 +478,14 @@ void Model::deleteTriangle(unsigned int index)
     }
     if (index >= m_triangles.size())
         return;
+    // Every occurrence leaves its group (a group may list a triangle twice): an entry left
+    // behind would name the next triangle once the indices above move down.
     for (unsigned g = 0; g < m_groups.size(); ++g)
-        removeTriangleFromGroup(g, index);
+    {
+        const std::vector<int>& tris = m_groups[g]->m_triangleIndices;
+        for (std::ptrdiff_t n = std::count(tris.begin(), tris.end(), (int)index); n > 0; --n)
+            removeTriangleFromGroup(g, index);
+    }
     Triangle* triangle = m_triangles[index];
     if (!removeTriangle(index))
         return;

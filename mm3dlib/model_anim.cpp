@@ -3,9 +3,13 @@
 //
 // The animation edits are still minimal here: they refuse (or do nothing)
 // until the animation operations are built. The queries, the raw back-ends
-// used by the undo records and the bind pose (setupJoints) work.
+// used by the undo records and the pose engine work.
 
 #include "model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "log.h"
 
@@ -314,26 +318,260 @@ bool Model::clearAnimFrame(const AnimationMode&, const unsigned&, const unsigned
 
 // ---- pose engine ----------------------------------------------------------------
 
-bool Model::setCurrentAnimation(const AnimationMode&, const char*)
+namespace
 {
+// Decimal approximations of pi/2, pi and 2 pi that the rotation interpolation uses as they
+// stand, not the exact values.
+const double HALF_PI_APPROX = 1.5707963;
+const double PI_APPROX = 3.1415926;
+const double TWO_PI_APPROX = 6.2831852;
+
+// Length in seconds of `frames` frames of `secondsPerFrame` each; false when the rate gives
+// no positive, finite frame time or length.
+bool animationLength(double secondsPerFrame, unsigned frames, double& length)
+{
+    if (!std::isfinite(secondsPerFrame) || secondsPerFrame <= 0.0)
+        return false;
+    length = frames * secondsPerFrame;
+    return std::isfinite(length);
+}
+
+// Brings a time past the end of an animation back into it when looping, with the result
+// of subtracting the length until the time is no longer past the end; false when it is
+// past the end without looping. A frame animation ends just before its length (a time
+// equal to it is past the end), a skeletal animation ends at it.
+bool wrapTime(double& t, double length, bool loop, bool endsAtLength)
+{
+    const bool past = endsAtLength ? t > length : t >= length;
+    if (!past)
+        return true;
+    if (!loop)
+        return false;
+    double rest = std::fmod(t, length);
+    if (endsAtLength && rest == 0.0)
+        rest = length;
+    t = rest;
+    return true;
+}
+
+// An Euler triple turned past 90 degrees about both x and z becomes the equivalent triple
+// with x and z turned back by a half turn, so that interpolation takes the short way.
+void normalizeEuler(double* r)
+{
+    if (std::fabs(r[0]) > HALF_PI_APPROX && std::fabs(r[2]) > HALF_PI_APPROX)
+    {
+        r[0] = r[0] > 0.0 ? r[0] - PI_APPROX : r[0] + PI_APPROX;
+        r[1] = r[1] > 0.0 ? PI_APPROX - r[1] : -PI_APPROX - r[1];
+        r[2] = r[2] > 0.0 ? r[2] - PI_APPROX : r[2] + PI_APPROX;
+    }
+}
+
+// The values of one channel (rotation or translation keyframes) of a joint's list at time
+// t of an animation of the given length: interpolated between the keyframe before t and
+// the one after it, across the loop seam when looping. False when the channel has no
+// keyframe at or before t (with looping: no keyframe at all).
+bool channelValues(const Model::KeyframeList& list, bool isRotation, double t, double length,
+                   bool loop, double* out)
+{
+    const Model::Keyframe* first = nullptr;
+    const Model::Keyframe* last = nullptr;
+    const Model::Keyframe* prev = nullptr;
+    const Model::Keyframe* next = nullptr;
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        const Model::Keyframe* kf = list[k];
+        if (kf->m_isRotation != isRotation)
+            continue;
+        if (!first)
+            first = kf;
+        last = kf;
+        if (kf->m_time <= t)
+            prev = kf;
+        else if (!next)
+            next = kf;
+    }
+    if (loop)
+    {
+        if (!prev)
+            prev = last;
+        if (!next)
+            next = first;
+    }
+    if (!next)
+        next = prev;
+    if (!prev)
+        return false;
+
+    double interval = next->m_time - prev->m_time;
+    const double c = prev->m_time > t ? t + length : t;
+    if (interval < 0.0)
+        interval += length;
+
+    double a[3] = {prev->m_values[0], prev->m_values[1], prev->m_values[2]};
+    if (isRotation)
+        normalizeEuler(a);
+    if (interval > 0.0)
+    {
+        double b[3] = {next->m_values[0], next->m_values[1], next->m_values[2]};
+        if (isRotation)
+        {
+            normalizeEuler(b);
+            for (int i = 0; i < 3; ++i)
+                if (std::fabs(b[i] - a[i]) >= PI_APPROX)
+                    b[i] += a[i] > 0.0 ? TWO_PI_APPROX : -TWO_PI_APPROX;
+        }
+        const double ratio = (c - prev->m_time) / interval;
+        for (int i = 0; i < 3; ++i)
+            a[i] += (b[i] - a[i]) * ratio;
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = a[i];
+    return true;
+}
+}  // namespace
+
+bool Model::setCurrentAnimation(const AnimationMode& mode, const char* name)
+{
+    unsigned index = getAnimCount(mode);  // past the end: no match
+    for (unsigned a = 0; name && a < getAnimCount(mode); ++a)
+        if (std::strcmp(getAnimName(mode, a), name) == 0)
+        {
+            index = a;
+            break;
+        }
+    return setCurrentAnimation(mode, index);
+}
+
+// Entering animation mode is not yet recorded for undo.
+bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
+{
+    const AnimationMode oldMode = m_animationMode;
+    m_animationMode = ANIMMODE_NONE;
+    log_debug("Changing animation from %d to %d\n", (int)oldMode, (int)mode);
+
+    if (index >= getAnimCount(mode))
+    {
+        m_animationMode = mode;
+        m_currentAnim = 0;
+        m_currentFrame = 0;
+        return false;
+    }
+
+    // The normals are computed while no animation is active.
+    if (mode == ANIMMODE_SKELETAL)
+    {
+        if (!m_skelAnims[index]->m_normalsValid)
+            calculateSkelNormals();
+    }
+    else if (!m_frameAnims[index]->m_normalsValid)
+        calculateFrameNormals(index);
+
+    m_currentAnim = index;
+    m_animationMode = mode;
+    m_currentFrame = 0;
+    m_currentTime = 0.0;
+    if (mode == ANIMMODE_SKELETAL)
+        log_debug("current animation: skeletal '%s'\n", m_skelAnims[index]->m_name.c_str());
+    else
+        log_debug("current animation: frame '%s'\n", m_frameAnims[index]->m_name.c_str());
+    return true;
+}
+
+bool Model::setCurrentAnimationFrame(unsigned frame)
+{
+    if (m_animationMode == ANIMMODE_FRAME && m_currentAnim < m_frameAnims.size() &&
+        frame < m_frameAnims[m_currentAnim]->m_frames.size())
+    {
+        if (!m_frameAnims[m_currentAnim]->m_normalsValid)
+            calculateFrameNormals(m_currentAnim);
+        m_currentFrame = frame;
+        return true;
+    }
+    if (m_animationMode == ANIMMODE_SKELETAL && m_currentAnim < m_skelAnims.size() &&
+        frame < m_skelAnims[m_currentAnim]->m_frameCount)
+    {
+        m_currentFrame = frame;
+        setCurrentAnimationTime(frame * m_skelAnims[m_currentAnim]->m_secondsPerFrame);
+        return true;
+    }
     return false;
 }
 
-bool Model::setCurrentAnimation(const AnimationMode&, unsigned)
+bool Model::setCurrentAnimationTime(double seconds)
 {
-    return false;
+    m_currentTime = 0.0;
+    if (!std::isfinite(seconds))
+        return false;
+    double t = seconds < 0.0 ? 0.0 : seconds;
+
+    if (m_animationMode == ANIMMODE_FRAME && m_currentAnim < m_frameAnims.size())
+    {
+        FrameAnim* anim = m_frameAnims[m_currentAnim];
+        const unsigned frames = anim->m_frames.size();
+        if (frames == 0)
+            return false;
+        if (!anim->m_normalsValid)
+            calculateFrameNormals(m_currentAnim);
+        const double s = 1.0 / anim->m_framesPerSecond;
+        double length;
+        if (!animationLength(s, frames, length) || !wrapTime(t, length, m_animationLoop, false))
+            return false;
+        m_currentTime = t;
+        // Rounding can bring t / s up to the frame count for a t just below the length.
+        m_currentFrame = std::min((unsigned)(t / s), frames - 1);
+        return true;
+    }
+
+    if (m_animationMode != ANIMMODE_SKELETAL || m_currentAnim >= m_skelAnims.size() ||
+        m_skelAnims[m_currentAnim]->m_frameCount == 0)
+        return false;
+
+    const SkelAnim* anim = m_skelAnims[m_currentAnim];
+    double length;
+    if (!animationLength(anim->m_secondsPerFrame, anim->m_frameCount, length) ||
+        !wrapTime(t, length, m_animationLoop, true))
+        return false;
+    m_currentTime = t;
+
+    // Joints in index order, so that a parent's final matrix is posed before its children's;
+    // a joint that the animation has no list for keeps its final matrix.
+    const size_t lists = std::min(anim->m_keyframesByJoint.size(), m_joints.size());
+    for (size_t j = 0; j < lists; ++j)
+    {
+        const KeyframeList& list = anim->m_keyframesByJoint[j];
+        Matrix pose;
+        double values[3];
+        if (channelValues(list, true, t, length, m_animationLoop, values))
+            pose.setRotation(values);
+        if (channelValues(list, false, t, length, m_animationLoop, values))
+            pose.setTranslation(values);
+
+        Joint* joint = m_joints[j];
+        const int parent = joint->m_parent;
+        const Matrix& above = parent >= 0 && parent < (int)m_joints.size() && parent != (int)j
+                                  ? m_joints[parent]->m_final
+                                  : m_localMatrix;
+        joint->m_final = pose * joint->m_relative * above;
+    }
+
+    // Skinned normals of the bound vertices in the new pose.
+    const size_t skinned = std::min(m_vertices.size(), m_keyframeVertices.size());
+    for (size_t v = 0; v < skinned; ++v)
+    {
+        const int j = m_vertices[v]->m_jointIndex;
+        if (j < 0 || j >= (int)m_joints.size())
+            continue;
+        KeyframeVertex& kv = m_keyframeVertices[v];
+        Vector n(kv.m_normal);
+        n.transform3(m_joints[j]->m_final);
+        n.normalize3();
+        for (int k = 0; k < 3; ++k)
+            kv.m_rotatedNormal[k] = n.get(k);
+    }
+    return true;
 }
 
-bool Model::setCurrentAnimationFrame(unsigned)
-{
-    return false;
-}
-
-bool Model::setCurrentAnimationTime(double)
-{
-    return false;
-}
-
+// Leaving animation mode is not yet recorded for undo.
 void Model::setNoAnimation()
 {
     m_animationMode = ANIMMODE_NONE;

@@ -13,7 +13,9 @@
 // The record families follow one another in this header and in modelundo.cpp, each under its
 // own heading; modelundo.cpp keeps the helpers they share at its top.
 
+#include <array>
 #include <list>
+#include <string>
 
 #include "model.h"
 #include "sorted_list.h"
@@ -215,11 +217,12 @@ private:
     std::list<DeleteTexture_t> m_list;
 };
 
-// Triangles added to groups; one entry per triangle (a later group replaces an earlier one).
+// Triangles added to groups, one entry per addition: a triangle moved through several groups
+// in one operation keeps an entry for each, so that undo takes every addition back.
 class MU_AddToGroup : public ModelUndo
 {
 public:
-    void undo(Model* model) override;   // takes each triangle out of its group, first to last
+    void undo(Model* model) override;   // takes each triangle out of its group, last to first
     void redo(Model* model) override;   // adds each again, first to last
     bool combine(Undo* other) override;
     unsigned size() const override;
@@ -255,6 +258,267 @@ public:
 
 private:
     std::list<_RemoveFromGroup> m_list;
+};
+
+// ---- material and texture properties ---------------------------------------
+
+// Colours of materials: one entry per material, each colour kind replayed only when recorded.
+class MU_SetLightProperties : public ModelUndo
+{
+public:
+    enum LightType
+    {
+        LIGHT_AMBIENT = 0,
+        LIGHT_DIFFUSE = 1,
+        LIGHT_SPECULAR = 2,
+        LIGHT_EMISSIVE = 3,
+    };
+
+    void undo(Model* model) override;   // old colours, last entry first
+    void redo(Model* model) override;   // new colours, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    // Four floats each; a kind already recorded keeps its first old colour.
+    void setLightProperties(unsigned material, LightType kind, const float* newColor,
+                            const float* oldColor);
+
+    struct LightProperties_t
+    {
+        unsigned material;
+        float newColor[4][4];
+        float oldColor[4][4];
+        bool isSet[4];
+    };
+
+private:
+    std::list<LightProperties_t> m_list;
+};
+
+// Materials of groups; one entry per group.
+class MU_SetTexture : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old materials, first entry first
+    void redo(Model* model) override;   // new materials, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setTexture(unsigned group, int texture, int oldTexture);
+
+    struct SetTexture_t
+    {
+        unsigned group;
+        int texture;
+        int oldTexture;
+    };
+
+private:
+    std::list<SetTexture_t> m_list;
+};
+
+// Texture coordinates of triangle corners; one entry per corner, in ascending order.
+class MU_SetTextureCoords : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old coordinates, ascending
+    void redo(Model* model) override;   // new coordinates, ascending
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void addTextureCoords(unsigned triangle, unsigned corner, float s, float t, float oldS,
+                          float oldT);
+
+    struct SetTextureCoords_t
+    {
+        unsigned triangle;
+        unsigned corner;
+        float t;
+        float s;
+        float oldt;
+        float olds;
+
+        bool operator==(const SetTextureCoords_t& rhs) const;  // same triangle and corner
+        bool operator<(const SetTextureCoords_t& rhs) const;   // by triangle, then corner
+    };
+
+private:
+    sorted_list<SetTextureCoords_t> m_list;
+};
+
+// Shininess of materials; one entry per material.
+class MU_SetShininess : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old values, last entry first
+    void redo(Model* model) override;   // new values, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setShininess(unsigned material, const float& newValue, const float& oldValue);
+
+    struct Shininess_t
+    {
+        unsigned material;
+        float oldValue;
+        float newValue;
+    };
+
+private:
+    std::list<Shininess_t> m_list;
+};
+
+// The name of one material; merges with a later rename of the same material.
+class MU_SetTextureName : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setTextureName(unsigned material, const char* newName, const char* oldName);
+
+private:
+    unsigned m_index = 0;
+    std::string m_newName;
+    std::string m_oldName;
+};
+
+// The s or t clamp flag of one material; never merges.
+class MU_SetMaterialClamp : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setMaterialClamp(const unsigned& material, const bool& isS, const bool& newClamp,
+                          const bool& oldClamp);
+
+private:
+    unsigned m_index = 0;
+    bool m_isS = false;  // true for the s coordinate, false for t
+    bool m_oldClamp = false;
+    bool m_newClamp = false;
+};
+
+// ---- group and background properties ---------------------------------------
+
+// Smoothness of groups; one entry per group.
+class MU_SetGroupSmooth : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old values, first entry first
+    void redo(Model* model) override;   // new values, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setGroupSmooth(const unsigned& group, const unsigned char& smooth,
+                        const unsigned char& oldSmooth);
+
+    struct SetSmooth_t
+    {
+        unsigned group;
+        unsigned char smooth;
+        unsigned char oldSmooth;
+    };
+
+private:
+    std::list<SetSmooth_t> m_list;
+};
+
+// Smoothing angles of groups; one entry per group.
+class MU_SetGroupAngle : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // old values, first entry first
+    void redo(Model* model) override;   // new values, first entry first
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setGroupAngle(const unsigned& group, const unsigned char& angle,
+                       const unsigned char& oldAngle);
+
+    struct SetAngle_t
+    {
+        unsigned group;
+        unsigned char angle;
+        unsigned char oldAngle;
+    };
+
+private:
+    std::list<SetAngle_t> m_list;
+};
+
+// The name of one group; merges with a later rename of the same group.
+class MU_SetGroupName : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setGroupName(unsigned group, const char* newName, const char* oldName);
+
+private:
+    unsigned m_index = 0;
+    std::string m_newName;
+    std::string m_oldName;
+};
+
+// The image file of one background view ("" for none); merges with a later change of the view.
+class MU_SetBackgroundImage : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setBackgroundImage(const unsigned& view, const char* newFile, const char* oldFile);
+
+private:
+    unsigned m_index = 0;
+    std::string m_newFile;
+    std::string m_oldFile;
+};
+
+// The scale of one background view; merges with a later change of the view.
+class MU_SetBackgroundScale : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setBackgroundScale(const unsigned& view, float newScale, float oldScale);
+
+private:
+    unsigned m_index = 0;
+    float m_newScale = 0.0f;
+    float m_oldScale = 0.0f;
+};
+
+// The centre of one background view; merges with a later change of the view.
+class MU_SetBackgroundCenter : public ModelUndo
+{
+public:
+    void undo(Model* model) override;
+    void redo(Model* model) override;
+    bool combine(Undo* other) override;
+    unsigned size() const override;
+
+    void setBackgroundCenter(const unsigned& view, float x, float y, float z, float oldX,
+                             float oldY, float oldZ);
+
+private:
+    unsigned m_index = 0;
+    std::array<float, 3> m_newCenter = {{0.0f, 0.0f, 0.0f}};  // x, y, z
+    std::array<float, 3> m_oldCenter = {{0.0f, 0.0f, 0.0f}};
 };
 
 // ---- selection and visibility ------------------------------------------------

@@ -135,6 +135,83 @@ void addFrameAnimation(Model& m, unsigned frames)
     access.getFrameList(&m).push_back(anim);
 }
 
+int appendVertex(Model& m, double x, double y, double z, int joint)
+{
+    addVertex(m, x, y, z, joint);
+    return (int)access.getVertexList(&m).size() - 1;
+}
+
+int appendTriangle(Model& m, unsigned a, unsigned b, unsigned c)
+{
+    addTriangle(m, a, b, c);
+    return (int)access.getTriangleList(&m).size() - 1;
+}
+
+int appendGroup(Model& m, const std::vector<int>& tris, unsigned char angle,
+                unsigned char smooth)
+{
+    addGroup(m, "group", tris, -1);
+    Model::Group* g = access.getGroupList(&m).back();
+    g->m_angle = angle;
+    g->m_smooth = smooth;
+    return (int)access.getGroupList(&m).size() - 1;
+}
+
+int appendJoint(Model& m, int parent, const double* rotation, const double* translation)
+{
+    addJoint(m, "joint", parent);
+    Model::Joint* j = access.getJointList(&m).back();
+    for (int i = 0; i < 3; ++i)
+    {
+        j->m_localRotation[i] = rotation[i];
+        j->m_localTranslation[i] = translation[i];
+    }
+    return (int)access.getJointList(&m).size() - 1;
+}
+
+int appendSkelAnim(Model& m, const char* name, unsigned frames, double fps)
+{
+    Model::SkelAnim* anim = Model::SkelAnim::get();
+    anim->m_name = name;
+    anim->m_framesPerSecond = fps;
+    anim->m_secondsPerFrame = 1.0 / fps;
+    anim->m_frameCount = frames;
+    anim->m_keyframesByJoint.resize(access.getJointList(&m).size());
+    access.getSkelList(&m).push_back(anim);
+    return (int)access.getSkelList(&m).size() - 1;
+}
+
+bool appendKeyframe(Model& m, unsigned anim, int joint, unsigned frame, bool isRotation, double x,
+                 double y, double z)
+{
+    Model::Keyframe* k = Model::Keyframe::get();
+    k->m_jointIndex = joint;
+    k->m_frame = frame;
+    k->m_time = frame * access.getSkelList(&m)[anim]->m_secondsPerFrame;
+    k->m_isRotation = isRotation;
+    k->m_values[0] = x;
+    k->m_values[1] = y;
+    k->m_values[2] = z;
+    if (m.insertSkelAnimKeyframe(anim, k))
+        return true;
+    k->release();
+    return false;
+}
+
+int appendFrameAnim(Model& m, const char* name, unsigned frames, double fps)
+{
+    addFrameAnimation(m, frames);
+    Model::FrameAnim* anim = access.getFrameList(&m).back();
+    anim->m_name = name;
+    anim->m_framesPerSecond = fps;
+    const std::vector<Model::Vertex*>& verts = access.getVertexList(&m);
+    for (Model::FrameAnimVertexList* list : anim->m_frames)
+        for (size_t v = 0; v < verts.size(); ++v)
+            for (int i = 0; i < 3; ++i)
+                (*list)[v]->m_coord[i] = verts[v]->m_coord[i];
+    return (int)access.getFrameList(&m).size() - 1;
+}
+
 std::vector<Model::Vertex*>& vertices(Model& m) { return access.getVertexList(&m); }
 std::vector<Model::Triangle*>& triangles(Model& m) { return access.getTriangleList(&m); }
 std::vector<Model::Group*>& groups(Model& m) { return access.getGroupList(&m); }

@@ -35,6 +35,7 @@ public:
     using Model::m_frameAnims;
     using Model::m_textureContexts;
     using Model::m_keyframeVertices;
+    using Model::m_keyframeTriangles;
     using Model::m_formatData;
     using Model::m_filename;
     using Model::m_initialized;
@@ -46,6 +47,7 @@ public:
     using Model::m_animationMode;
     using Model::m_currentAnim;
     using Model::m_currentFrame;
+    using Model::m_currentTime;
     using Model::m_drawJoints;
     using Model::m_animationLoop;
     using Model::m_selectionMode;
@@ -126,6 +128,24 @@ void buildSelection(Model& model);
 // Appends a frame animation with the given number of frames, each holding
 // one position per vertex.
 void addFrameAnimation(Model& model, unsigned frames);
+
+// Appenders for tests that build their own small models straight into the
+// element lists; each returns the new element's index.
+int appendVertex(Model& model, double x, double y, double z, int joint = -1);
+int appendTriangle(Model& model, unsigned a, unsigned b, unsigned c);
+int appendGroup(Model& model, const std::vector<int>& triangles, unsigned char angle = 180,
+                unsigned char smooth = 255);
+// A joint under `parent` with local Euler angles (radians) and translation.
+int appendJoint(Model& model, int parent, const double* rotation, const double* translation);
+// A skeletal animation of `frames` frames at `fps` with one empty keyframe
+// list per joint the model has.
+int appendSkelAnim(Model& model, const char* name, unsigned frames, double fps);
+// Inserts a keyframe through the raw back-end, timed at frame / fps.
+bool appendKeyframe(Model& model, unsigned anim, int joint, unsigned frame, bool isRotation,
+                 double x, double y, double z);
+// A frame animation at `fps` whose `frames` frames each hold a copy of the
+// base vertex positions.
+int appendFrameAnim(Model& model, const char* name, unsigned frames, double fps);
 
 // The model's element lists, through the file filters' access doors.
 std::vector<Model::Vertex*>& vertices(Model& model);
