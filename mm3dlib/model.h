@@ -546,6 +546,9 @@ public:
     bool unselectGroup(unsigned int group);
     bool selectBoneJoint(unsigned int joint);
     bool unselectBoneJoint(unsigned int joint);
+    // One element's selected flag as it stands in an undo record: no record, nothing
+    // derived from it; false for a kind without elements or an index out of range.
+    bool setSelectionState(SelectionMode kind, unsigned int index, bool selected);
     bool isVertexSelected(unsigned int vertex) const;
     bool isTriangleSelected(unsigned int triangle) const;
     bool isGroupSelected(unsigned int group) const;
@@ -777,6 +780,9 @@ protected:
                               double a2, double b2);
     bool selectBoneJointsInVolume(bool select, int c1, int c2, double a1, double b1,
                                   double a2, double b2);
+    // The worker of the current selection mode; true without change for SelectNone.
+    bool selectInVolume(bool select, int c1, int c2, double a1, double b1, double a2,
+                        double b2);
     void selectVerticesFromTriangles();
     void selectTrianglesFromGroups();
     void selectTrianglesFromVertices(bool all = true);

@@ -544,6 +544,169 @@ void MU_RemoveFromGroup::removeFromGroup(unsigned group, unsigned triangle)
     m_list.push_back({group, triangle});
 }
 
+// ---- selection and visibility ------------------------------------------------
+
+namespace
+{
+
+// Sets one flag per entry, in list order; `state` picks the entry's old or new flag.
+template <typename List, typename Entry = typename List::value_type, typename Set>
+void replayFlags(const List& list, bool Entry::*state, Set set)
+{
+    for (const Entry& e : list)
+        set(e.number, e.*state);
+}
+
+// Shows (visible) or hides one element of a kind with a visibility of its own; groups and
+// the other modes have none, and nothing is called for them.
+void setVisibility(Model* model, Model::SelectionMode mode, int number, bool visible)
+{
+    const unsigned index = static_cast<unsigned>(number);
+    switch (mode)
+    {
+    case Model::SelectVertices:
+        visible ? model->unhideVertex(index) : model->hideVertex(index);
+        break;
+    case Model::SelectTriangles:
+        visible ? model->unhideTriangle(index) : model->hideTriangle(index);
+        break;
+    case Model::SelectJoints:
+        visible ? model->unhideJoint(index) : model->hideJoint(index);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+// ---- MU_SelectionMode ----------------------------------------------------------
+
+void MU_SelectionMode::undo(Model* model)
+{
+    log_debug("undo selection mode %d\n", m_oldMode);
+    model->setSelectionMode(m_oldMode);
+}
+
+void MU_SelectionMode::redo(Model* model)
+{
+    log_debug("redo selection mode %d\n", m_mode);
+    model->setSelectionMode(m_mode);
+}
+
+bool MU_SelectionMode::combine(Undo* other)
+{
+    MU_SelectionMode* newer = sameClass<MU_SelectionMode>(other);
+    if (!newer)
+    {
+        log_debug("couldn't combine with select\n");
+        return false;
+    }
+    m_mode = newer->m_mode;
+    return true;
+}
+
+unsigned MU_SelectionMode::size() const
+{
+    return 12;
+}
+
+void MU_SelectionMode::setSelectionMode(Model::SelectionMode mode, Model::SelectionMode oldMode)
+{
+    m_mode = mode;
+    m_oldMode = oldMode;
+}
+
+// ---- MU_Select -------------------------------------------------------------------
+
+MU_Select::MU_Select(Model::SelectionMode mode) : m_mode(mode) {}
+
+void MU_Select::undo(Model* model)
+{
+    replayFlags(m_diff, &SelectionDifference_t::oldSelected, [&](int number, bool selected) {
+        model->setSelectionState(m_mode, static_cast<unsigned>(number), selected);
+    });
+}
+
+void MU_Select::redo(Model* model)
+{
+    log_debug("redo select %d\n", m_mode);
+    replayFlags(m_diff, &SelectionDifference_t::selected, [&](int number, bool selected) {
+        model->setSelectionState(m_mode, static_cast<unsigned>(number), selected);
+    });
+}
+
+bool MU_Select::combine(Undo*)
+{
+    log_debug("couldn't combine with select\n");
+    return false;
+}
+
+unsigned MU_Select::size() const
+{
+    return 24 + 8 * diffCount();
+}
+
+void MU_Select::setSelectionDifference(int number, bool selected, bool oldSelected)
+{
+    const SelectionDifference_t entry = {number, selected, oldSelected};
+    unsigned index = 0;
+    if (m_diff.find_sorted(entry, index))
+        m_diff[index].selected = selected;
+    else
+        m_diff.insert_sorted(entry);
+}
+
+// ---- MU_Hide -----------------------------------------------------------------------
+
+MU_Hide::MU_Hide(Model::SelectionMode mode) : m_mode(mode) {}
+
+void MU_Hide::undo(Model* model)
+{
+    log_debug("undo hide\n");
+    replayFlags(m_diff, &HideDifference_t::oldVisible, [&](int number, bool visible) {
+        setVisibility(model, m_mode, number, visible);
+    });
+}
+
+void MU_Hide::redo(Model* model)
+{
+    replayFlags(m_diff, &HideDifference_t::visible, [&](int number, bool visible) {
+        setVisibility(model, m_mode, number, visible);
+    });
+}
+
+bool MU_Hide::combine(Undo* other)
+{
+    MU_Hide* newer = sameClass<MU_Hide>(other);
+    if (!newer || newer->m_mode != m_mode)
+    {
+        log_debug("couldn't combine with hide\n");
+        return false;
+    }
+    for (const HideDifference_t& e : newer->m_diff)
+        setHideDifference(e.number, e.visible, e.oldVisible);
+    return true;
+}
+
+unsigned MU_Hide::size() const
+{
+    return 12 + 8 * static_cast<unsigned>(m_diff.size());
+}
+
+void MU_Hide::setHideDifference(int number, bool visible, bool oldVisible)
+{
+    for (HideDifference_t& e : m_diff)
+    {
+        if (e.number == number)
+        {
+            e.visible = visible;
+            return;
+        }
+    }
+    m_diff.push_back({number, visible, oldVisible});
+}
+
 // ---- MU_MoveVertex -------------------------------------------------------------
 
 bool MU_MoveVertex::MoveVertex_t::operator<(const MoveVertex_t& rhs) const
@@ -640,15 +803,16 @@ bool invertible(const Matrix& m)
     return std::fabs(m.getDeterminant()) >= UNINVERTIBLE_DETERMINANT;
 }
 
-// Selects exactly the given vertices and joints; triangles and groups keep their flags.
+// Selects exactly the given vertices and joints, flag by flag; triangles and groups keep
+// theirs.
 void selectOnly(Model* model, const std::list<int>& vertices, const std::list<int>& joints)
 {
     model->unselectAllVertices();
     model->unselectAllBoneJoints();
     for (int v : vertices)
-        model->selectVertex(v);
+        model->setSelectionState(Model::SelectVertices, v, true);
     for (int j : joints)
-        model->selectBoneJoint(j);
+        model->setSelectionState(Model::SelectJoints, j, true);
 }
 
 }  // namespace
@@ -711,8 +875,8 @@ unsigned SelectionTransformUndo::coverageSize() const
 }
 
 // Runs the edit's operation with the covered vertices and joints as the selection, then puts
-// the selection back as it was. Recording stays off throughout, so the selection changes and
-// the operation send nothing.
+// the selection back as it was. Recording stays off throughout, so the operation sends
+// nothing.
 void SelectionTransformUndo::applyToCovered(Model* model, const Matrix& m)
 {
     const bool wasRecording = model->setUndoEnabled(false);

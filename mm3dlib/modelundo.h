@@ -258,6 +258,84 @@ private:
     std::list<_RemoveFromGroup> m_list;
 };
 
+// ---- selection and visibility ------------------------------------------------
+// These records hold no element objects and keep the empty release hooks. Each entry of
+// MU_Select and MU_Hide keeps the element's state before the first change it records and
+// after the last, and replays set exactly that state, one element at a time.
+
+// A change of the model's selection mode.
+class MU_SelectionMode : public ModelUndo
+{
+public:
+    void undo(Model* model) override;   // back to the mode before the first change
+    void redo(Model* model) override;   // to the mode after the last change
+    bool combine(Undo* other) override; // takes a newer mode change's new mode
+    unsigned size() const override;
+
+    void setSelectionMode(Model::SelectionMode mode, Model::SelectionMode oldMode);
+
+private:
+    Model::SelectionMode m_mode = Model::SelectNone;
+    Model::SelectionMode m_oldMode = Model::SelectNone;
+};
+
+// The selected flags of elements of one kind (a selection mode names the kind).
+class MU_Select : public ModelUndo
+{
+public:
+    explicit MU_Select(Model::SelectionMode mode);
+
+    void undo(Model* model) override;   // each element back to its old flag, ascending
+    void redo(Model* model) override;   // each element to its new flag, ascending
+    bool combine(Undo* other) override; // never merges
+    unsigned size() const override;
+
+    // An element already listed takes the new flag and keeps its old one.
+    void setSelectionDifference(int number, bool selected, bool oldSelected);
+    unsigned diffCount() const { return static_cast<unsigned>(m_diff.size()); }
+
+    struct SelectionDifference_t
+    {
+        int number;
+        bool selected;
+        bool oldSelected;
+
+        bool operator==(const SelectionDifference_t& rhs) const { return number == rhs.number; }
+        bool operator<(const SelectionDifference_t& rhs) const { return number < rhs.number; }
+    };
+
+private:
+    Model::SelectionMode m_mode;
+    sorted_list<SelectionDifference_t> m_diff;
+};
+
+// The visibility of elements of one kind: vertices, triangles or joints.
+class MU_Hide : public ModelUndo
+{
+public:
+    explicit MU_Hide(Model::SelectionMode mode);
+
+    void undo(Model* model) override;   // each element back to its old visibility, first to last
+    void redo(Model* model) override;   // each element to its new visibility, first to last
+    bool combine(Undo* other) override; // takes the entries of a newer record of the same kind
+    unsigned size() const override;
+
+    // An element already listed takes the new visibility and keeps its old one.
+    void setHideDifference(int number, bool visible, bool oldVisible);
+    Model::SelectionMode getSelectionMode() const { return m_mode; }
+
+    struct HideDifference_t
+    {
+        int number;
+        bool visible;
+        bool oldVisible;
+    };
+
+private:
+    Model::SelectionMode m_mode;
+    std::list<HideDifference_t> m_diff;
+};
+
 // ---- vertex geometry --------------------------------------------------------
 
 // Vertices and bone joints moved to new positions; one entry per vertex or joint, holding the

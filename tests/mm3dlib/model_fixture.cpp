@@ -116,6 +116,17 @@ void build(Model& m)
     m.setupJoints();
 }
 
+void buildSelection(Model& m)
+{
+    build(m);
+    addVertex(m, 2, 0, 0, -1);
+    addVertex(m, 2, 1, 0, -1);
+    addVertex(m, 5, 5, 0, -1);
+    addTriangle(m, 1, 4, 3);
+    addTriangle(m, 4, 5, 3);
+    addGroup(m, "strip", {2, 3}, -1);
+}
+
 void addFrameAnimation(Model& m, unsigned frames)
 {
     Model::FrameAnim* anim = Model::FrameAnim::get();

@@ -56,6 +56,25 @@ public:
     using Model::m_background;
     using Model::sendUndo;
     using Model::getTextureContext;
+    using Model::m_undoMgr;
+    using Model::parentJointSelected;
+    using Model::directParentJointSelected;
+    using Model::selectVerticesInVolume;
+    using Model::selectTrianglesInVolume;
+    using Model::selectGroupsInVolume;
+    using Model::selectBoneJointsInVolume;
+    using Model::selectVerticesFromTriangles;
+    using Model::selectTrianglesFromGroups;
+    using Model::selectTrianglesFromVertices;
+    using Model::selectGroupsFromTriangles;
+    using Model::beginSelectionDifference;
+    using Model::endSelectionDifference;
+    using Model::hideTrianglesFromVertices;
+    using Model::unhideTrianglesFromVertices;
+    using Model::hideVerticesFromTriangles;
+    using Model::unhideVerticesFromTriangles;
+    using Model::beginHideDifference;
+    using Model::endHideDifference;
 };
 
 // A file filter that reads and writes nothing: it opens the filters' access doors to tests.
@@ -94,6 +113,18 @@ const unsigned KEYFRAMES = 4;
 
 // Fills an empty model with the elements above; undo stays as it was.
 void build(Model& model);
+
+// The shared model and a second strip of two triangles beside it, for selection and hiding:
+//
+//   vertices   4 (2,0,0), 5 (2,1,0), 6 (5,5,0) used by no triangle
+//   triangles  2 (1,4,3), 3 (4,5,3)
+//   groups     2 "strip" = {2, 3}
+//
+// so that triangles 0 and 1 share vertices 1 and 2, triangles 1 and 2 share 1 and 3, and
+// triangles 2 and 3 share 4 and 3.
+const int SELECTION_VERTICES = 7;
+const int SELECTION_TRIANGLES = 4;
+void buildSelection(Model& model);
 
 // Appends a frame animation with the given number of frames, each holding
 // one position per vertex.
