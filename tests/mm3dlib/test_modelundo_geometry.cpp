@@ -139,6 +139,26 @@ TEST(ModelUndoGeometry, RoundTrips)
              m.subdivideSelectedTriangles();
              m.subdivideSelectedTriangles();
          }},
+        // The selection calls record themselves in the same operation.
+        {"select, then translate",
+         model_fixture::build,
+         [](Model& m) {
+             m.selectVertex(2);
+             m.selectBoneJoint(2);
+             m.translateSelectedVertices(translation(0, 3, 0));
+         }},
+        {"select, then subdivide",
+         model_fixture::build,
+         [](Model& m) {
+             m.selectTriangle(1);
+             m.subdivideSelectedTriangles();
+         }},
+        {"select, then delete",
+         model_fixture::build,
+         [](Model& m) {
+             m.selectTriangle(1);
+             m.deleteSelected();
+         }},
     };
     for (const undo_harness::Case& c : cases)
         undo_harness::expectRoundTrip(c);

@@ -243,6 +243,8 @@ TEST(Weld, UnweldKeepsTheSelectedTriangles)
     unweldSelectedVertices(&m);
     EXPECT_EQ(cornersOf(m), std::vector<Corners>({{0, 1, 2}, {5, 2, 3}, {6, 3, 4}}));
     EXPECT_EQ(m.getSelectedTriangles(), std::list<int>({1}));
+    // The selection is made again from the triangles: their corners, the new one included.
+    EXPECT_EQ(m.getSelectedVertices(), std::list<int>({2, 3, 5}));
 }
 
 TEST(Weld, UnweldWithoutSelectedVerticesChangesNothing)
@@ -285,6 +287,16 @@ TEST(Weld, RoundTrips)
         {"unweld a fan",
          [](Model& m) { fan({0, 1, 2, 3, 4}, {}).build(m); },
          [](Model& m) { unweldSelectedVertices(&m); }},
+        {"unweld a fan with a triangle selected",
+         [](Model& m) { fan({0}, {1}).build(m); },
+         [](Model& m) { unweldSelectedVertices(&m); }},
+        {"select, then weld",
+         [&chain](Model& m) { Shape{chain.vertices, chain.triangles, {}, {}}.build(m); },
+         [](Model& m) {
+             m.selectVertex(1);
+             m.selectVertex(2);
+             weldSelectedVertices(&m, 1.0);
+         }},
     };
     for (const undo_harness::Case& c : cases)
         undo_harness::expectRoundTrip(c);
