@@ -207,7 +207,8 @@ TEST(ModelGeometry, RotateTurnsJointsWithTheirChildren)
         {
             const Point3 before = {0, 1.0 + j, 0};
             if (c.turns[j])
-                expectQuarterTurnAbout(before, jointAt(m, j), c.centre, m.m_joints[j]->m_name.c_str());
+                expectQuarterTurnAbout(before, jointAt(m, j), c.centre,
+                                       m.m_joints[j]->m_name.c_str());
             else
                 expectNear(jointAt(m, j), before, m.m_joints[j]->m_name.c_str());
         }

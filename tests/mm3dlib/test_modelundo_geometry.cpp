@@ -275,7 +275,9 @@ TEST(ModelUndoGeometry, FlatteningTransformsAreUndone)
         {"translate",
          {1},
          [](Model& m) { m.translateSelectedVertices(scaling(0.05) * translation(0, 1, 0)); }},
-        {"rotate", {0}, [&centre](Model& m) { m.rotateSelectedVerticesOnPoint(scaling(0), centre); }},
+        {"rotate",
+         {0},
+         [&centre](Model& m) { m.rotateSelectedVerticesOnPoint(scaling(0), centre); }},
     };
     for (const auto& c : cases)
     {
