@@ -99,6 +99,9 @@ void build(Model& m)
     Model::Point* p = Model::Point::get();
     p->m_name = "tip";
     p->m_jointIndex = 2;
+    // A pooled point keeps its position and rotation: give them fixed values.
+    for (int i = 0; i < 3; ++i)
+        p->m_translation[i] = p->m_rotation[i] = 0.0;
     m.insertPoint(0, p);
 
     Model::SkelAnim* anim = Model::SkelAnim::get();
