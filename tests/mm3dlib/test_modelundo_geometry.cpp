@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mm3dlib/glmath.h"
+#include "mm3dlib/weld.h"
 #include "tests/mm3dlib/model_fixture.h"
 #include "tests/mm3dlib/undo_harness.h"
 
@@ -162,6 +163,140 @@ TEST(ModelUndoGeometry, RoundTrips)
     };
     for (const undo_harness::Case& c : cases)
         undo_harness::expectRoundTrip(c);
+}
+
+// The fixture with its root joint turned a quarter about z, so that offsets have to be taken
+// into the parents' frames; vertices 1 and 3 and joint 1 are selected.
+void buildTurnedSelected(Model& m)
+{
+    buildSelected(m);
+    model_fixture::joints(m)[0]->m_localRotation[2] = M_PI / 2;
+    m.setupJoints();
+}
+
+// Transforms undone through the inverse of their matrix come back within its precision.
+TEST(ModelUndoGeometry, TransformRoundTripsWithinTolerance)
+{
+    double centre[3] = {1, 1, 0};
+    double origin[3] = {0, 0, 0};
+    double armOrigin[3] = {0, 2, 0};
+    auto select = [](std::vector<unsigned> vertices, std::vector<unsigned> joints) {
+        return [vertices, joints](Model& m) {
+            model_fixture::build(m);
+            selectOnly(m, vertices, joints);
+        };
+    };
+    std::vector<undo_harness::Case> cases = {
+        {"translate by fractions",
+         buildSelected,
+         [](Model& m) { m.translateSelectedVertices(translation(0.1, -0.2, 0.3)); }},
+        {"translate under a turned parent",
+         buildTurnedSelected,
+         [](Model& m) { m.translateSelectedVertices(translation(0, 1, 0.5)); }},
+        {"rotate vertices about a point",
+         select({0, 1, 3}, {}),
+         [&centre](Model& m) { m.rotateSelectedVerticesOnPoint(rotationZ(M_PI / 2), centre); }},
+        {"rotate the root with everything on it",
+         select({0, 1, 2, 3}, {0, 1}),
+         [&origin](Model& m) { m.rotateSelectedVerticesOnPoint(rotationZ(0.3), origin); }},
+        {"rotate a child joint about its origin",
+         select({}, {1}),
+         [&armOrigin](Model& m) { m.rotateSelectedVerticesOnPoint(rotationZ(-0.7), armOrigin); }},
+        {"rotate about two centres",
+         select({2, 3}, {2}),
+         [&centre, &origin](Model& m) {
+             m.rotateSelectedVerticesOnPoint(rotationZ(0.5), centre);
+             m.rotateSelectedVerticesOnPoint(rotationZ(0.25), origin);
+             m.rotateSelectedVerticesOnPoint(rotationZ(0.25), origin);
+         }},
+        {"apply a rotation and scale",
+         buildSelected,
+         [](Model& m) { m.applyMatrix(rotationZ(1.1) * scaling(1.5) * translation(0, 0, 2)); }},
+    };
+    for (undo_harness::Case& c : cases)
+    {
+        c.tolerance = INVERSE_EPS;
+        undo_harness::expectRoundTrip(c);
+    }
+}
+
+// With nothing selected the transforms still send their record, which changes nothing when
+// it replays; so does an operation that inverts a triangle twice.
+TEST(ModelUndoGeometry, NoOpRoundTrips)
+{
+    double centre[3] = {1, 1, 0};
+    std::vector<undo_harness::Case> cases = {
+        {"translate nothing",
+         model_fixture::build,
+         [](Model& m) { m.translateSelectedVertices(translation(1, 0, 0)); }},
+        {"rotate nothing",
+         model_fixture::build,
+         [&centre](Model& m) { m.rotateSelectedVerticesOnPoint(rotationZ(1), centre); }},
+        {"apply a matrix to nothing",
+         model_fixture::build,
+         [](Model& m) { m.applyMatrix(scaling(2)); }},
+        {"invert a triangle twice",
+         model_fixture::build,
+         [](Model& m) {
+             m.invertNormals(0);
+             m.invertNormals(0);
+         }},
+        {"subdivide nothing",
+         model_fixture::build,
+         [](Model& m) { m.subdivideSelectedTriangles(); }},
+    };
+    for (undo_harness::Case& c : cases)
+    {
+        c.noOp = true;
+        undo_harness::expectRoundTrip(c);
+    }
+}
+
+// Selecting, transforming, subdividing, welding and deleting, one operation each, undone step
+// by step to the start and redone to the end.
+TEST(ModelUndoGeometry, EditSequences)
+{
+    double corner[3] = {1, 0, 1};
+    const std::vector<undo_harness::Sequence> sequences = {
+        {"select, translate, subdivide, weld, delete",
+         model_fixture::build,
+         {
+             {"select triangle 1", [](Model& m) { m.selectTriangle(1); }},
+             {"translate", [](Model& m) { m.translateSelectedVertices(translation(0, 0, 1)); }},
+             {"subdivide", [](Model& m) { m.subdivideSelectedTriangles(); }},
+             {"move a midpoint next to vertex 1",
+              [](Model& m) { m.moveVertex(4, 1.001, 0, 1); }},
+             {"weld", [](Model& m) { weldSelectedVertices(&m, 0.01); }},
+             {"select vertex 0", [](Model& m) { m.selectVertex(0); }},
+             {"delete", [](Model& m) { m.deleteSelected(); }},
+         },
+         INVERSE_EPS},
+        {"select joints, rotate, select vertices, translate, unweld, subdivide",
+         model_fixture::build,
+         {
+             {"select the arm", [](Model& m) { m.selectBoneJoint(1); }},
+             {"rotate",
+              [&corner](Model& m) { m.rotateSelectedVerticesOnPoint(rotationZ(0.4), corner); }},
+             {"select vertices 1 and 2",
+              [](Model& m) {
+                  m.unselectAll();
+                  m.selectVertex(1);
+                  m.selectVertex(2);
+              }},
+             {"translate", [](Model& m) { m.translateSelectedVertices(translation(0.5, 0, 0)); }},
+             {"unweld", [](Model& m) { unweldSelectedVertices(&m); }},
+             {"select both triangles",
+              [](Model& m) {
+                  m.selectTriangle(0);
+                  m.selectTriangle(1);
+              }},
+             {"subdivide", [](Model& m) { m.subdivideSelectedTriangles(); }},
+             {"apply", [](Model& m) { m.applyMatrix(scaling(2)); }},
+         },
+         INVERSE_EPS},
+    };
+    for (const undo_harness::Sequence& s : sequences)
+        undo_harness::expectSequence(s);
 }
 
 // ---- transforms replay on what they covered -------------------------------------------------
