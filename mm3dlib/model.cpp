@@ -1,5 +1,6 @@
 // The Model object: construction, error texts, the undo hand-off, the
-// add/delete guard, read-only queries, the undo entry points and statistics.
+// add/delete guard, read-only queries, the element edits, the geometric
+// operations, the undo entry points and statistics.
 
 #include "model.h"
 
@@ -889,7 +890,8 @@ void recordCoverage(SelectionTransformUndo* undo, const std::vector<Model::Verte
     {
         if (list[j]->m_selected)
             undo->addSelectedJoint(j);
-        const bool parentSelected = validParent(list, list[j]) && list[list[j]->m_parent]->m_selected;
+        const bool parentSelected =
+            validParent(list, list[j]) && list[list[j]->m_parent]->m_selected;
         if (list[j]->m_selected || parentSelected)
             undo->addJointState(j, list[j]->m_localRotation, list[j]->m_localTranslation);
     }

@@ -1959,15 +1959,16 @@ bool invertible(const Matrix& m)
     return std::fabs(m.getDeterminant()) >= UNINVERTIBLE_DETERMINANT;
 }
 
-// Selects exactly the given vertices and joints; triangles and groups keep their flags.
+// Selects exactly the given vertices and joints, flag by flag; triangles and groups keep
+// theirs.
 void selectOnly(Model* model, const std::list<int>& vertices, const std::list<int>& joints)
 {
     model->unselectAllVertices();
     model->unselectAllBoneJoints();
     for (int v : vertices)
-        model->selectVertex(v);
+        model->setSelectionState(Model::SelectVertices, v, true);
     for (int j : joints)
-        model->selectBoneJoint(j);
+        model->setSelectionState(Model::SelectJoints, j, true);
 }
 
 }  // namespace
@@ -2030,8 +2031,8 @@ unsigned SelectionTransformUndo::coverageSize() const
 }
 
 // Runs the edit's operation with the covered vertices and joints as the selection, then puts
-// the selection back as it was. Recording stays off throughout, so the selection changes and
-// the operation send nothing.
+// the selection back as it was. Recording stays off throughout, so the operation sends
+// nothing.
 void SelectionTransformUndo::applyToCovered(Model* model, const Matrix& m)
 {
     const bool wasRecording = model->setUndoEnabled(false);

@@ -13,7 +13,8 @@ namespace
 
 // Each selected vertex b that lies within the tolerance of an earlier selected vertex a, and
 // has no replacement yet, is replaced by a. Replacements are not followed: a vertex mapped to
-// a vertex that is itself replaced keeps pointing at it.
+// a vertex that is itself replaced keeps pointing at it. A vertex whose current position the
+// model cannot give (a skeletal animation not posed yet) is welded to nothing.
 std::map<int, int> findWelds(Model* model, double tolerance, int& kept, int& welded)
 {
     const std::list<int> selected = model->getSelectedVertices();
@@ -23,13 +24,15 @@ std::map<int, int> findWelds(Model* model, double tolerance, int& kept, int& wel
     for (std::list<int>::const_iterator a = selected.begin(); a != selected.end(); ++a)
     {
         double pa[3];
-        model->getVertexCoords(*a, pa);
+        if (!model->getVertexCoords(*a, pa))
+            continue;
         bool keeps = false;
         std::list<int>::const_iterator b = a;
         for (++b; b != selected.end(); ++b)
         {
             double pb[3];
-            model->getVertexCoords(*b, pb);
+            if (!model->getVertexCoords(*b, pb))
+                continue;
             if (distance(pa[0], pa[1], pa[2], pb[0], pb[1], pb[2]) < tolerance &&
                 replacement.find(*b) == replacement.end())
             {
@@ -109,7 +112,7 @@ std::vector<ChangedTriangle> copyLaterUses(Model* model, int& added)
             std::map<int, int>::iterator use = uses.find(v);
             if (use != uses.end() && ++use->second > 1)
             {
-                double p[3];
+                double p[3] = {0, 0, 0};
                 model->getVertexCoords(v, p);
                 const int copy = model->addVertex(p[0], p[1], p[2]);
                 model->setVertexBoneJoint(copy, model->getVertexBoneJoint(v));

@@ -1,10 +1,20 @@
 #include "tests/mm3dlib/model_fixture.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "mm3dlib/modelfilter.h"
+#include "mm3dlib/modelstatus.h"
 
 namespace
 {
 FilterAccess access;
+
+std::vector<model_fixture::StatusMessage>& messages()
+{
+    static std::vector<model_fixture::StatusMessage> list;
+    return list;
+}
 
 void addVertex(Model& m, double x, double y, double z, int joint)
 {
@@ -279,3 +289,73 @@ std::vector<Model::Joint*>& joints(Model& m) { return access.getJointList(&m); }
 std::vector<Model::SkelAnim*>& skelAnims(Model& m) { return access.getSkelList(&m); }
 std::vector<Model::FrameAnim*>& frameAnims(Model& m) { return access.getFrameList(&m); }
 }  // namespace model_fixture
+
+namespace model_fixture
+{
+void buildLoneTriangle(Model& m)
+{
+    addVertex(m, 0, 0, 0, -1);
+    addVertex(m, 2, 0, 0, -1);
+    addVertex(m, 0, 2, 0, -1);
+    addTriangle(m, 0, 1, 2);
+}
+
+Matrix translation(double x, double y, double z)
+{
+    Matrix m;
+    m.setTranslation(x, y, z);
+    return m;
+}
+
+Matrix scaling(double factor)
+{
+    Matrix m;
+    for (int i = 0; i < 3; ++i)
+        m.set(i, i, factor);
+    return m;
+}
+
+Matrix rotationZ(double radians)
+{
+    Matrix m;
+    const double r[3] = {0, 0, radians};
+    m.setRotation(r);
+    return m;
+}
+
+std::array<double, 3> vertexAt(const Model& m, unsigned vertex)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getVertexCoords(vertex, p.data());
+    return p;
+}
+
+std::array<double, 3> jointAt(const Model& m, unsigned joint)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getBoneJointCoords(joint, p.data());
+    return p;
+}
+
+bool recorded(Model& m)
+{
+    static int serial = 0;
+    const std::string name = "probe " + std::to_string(++serial);
+    m.operationComplete(name.c_str());
+    return name == m.getUndoOpName();
+}
+
+const std::vector<StatusMessage>& statusMessages() { return messages(); }
+void clearStatusMessages() { messages().clear(); }
+}  // namespace model_fixture
+
+// Linked in place of the library's empty sink: keeps every message for the tests.
+void model_status(Model*, int type, int ms, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    messages().push_back({type, ms, text});
+}

@@ -16,9 +16,12 @@
 //              joint 1 translation at frame 1, joint 2 rotation at frame 2
 //              and translation at frame 3
 
+#include <array>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "mm3dlib/glmath.h"
 #include "mm3dlib/model.h"
 #include "mm3dlib/modelfilter.h"
 
@@ -182,6 +185,37 @@ Shown shown(const Model& model);
 // Shows an animation and one of its frames with undo off for the while, so that no record
 // is sent (a record would drop the redo history).
 void showQuietly(Model& model, Model::AnimationMode kind, unsigned index, unsigned frame = 0);
+
+// A model of one triangle (0, 1, 2) on the vertices (0,0,0), (2,0,0) and (0,2,0), so that the
+// midpoints of its edges lie on whole numbers; undo stays as it was.
+void buildLoneTriangle(Model& model);
+
+// Transforms for the geometric edits.
+Matrix translation(double x, double y, double z);
+Matrix scaling(double factor);        // the same factor on every axis
+Matrix rotationZ(double radians);
+
+// A vertex's current position and a joint's bind-pose (or posed) origin; zeros when the
+// model cannot give them.
+std::array<double, 3> vertexAt(const Model& model, unsigned vertex);
+std::array<double, 3> jointAt(const Model& model, unsigned joint);
+
+// Whether the model recorded anything since the last call: closes the open operation under a
+// name of its own and looks whether it became the one to undo. Undo must be on.
+bool recorded(Model& model);
+
+// One message that reached the model library's status sink.
+struct StatusMessage
+{
+    int kind;
+    int ms;
+    std::string text;
+};
+
+// The messages sent to the status sink since the last clearStatusMessages(). The test binary
+// supplies the sink in place of the library's empty one, so that tests can see the messages.
+const std::vector<StatusMessage>& statusMessages();
+void clearStatusMessages();
 
 // The model's element lists, through the file filters' access doors.
 std::vector<Model::Vertex*>& vertices(Model& model);
