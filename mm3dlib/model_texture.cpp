@@ -5,6 +5,7 @@
 // images yet (every material keeps texture name -1 in the context).
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include "model.h"
 
@@ -12,7 +13,9 @@
 #include <strings.h>
 
 #include "log.h"
+#include "modelstatus.h"
 #include "modelundo.h"
+#include "texmgr.h"
 #include "texture.h"
 
 // ---- creating and deleting materials ------------------------------------------
@@ -320,6 +323,24 @@ int Model::getMaterialByName(const char* name, bool ignoreCase) const
 
 // ---- texture contexts ----------------------------------------------------------
 
+namespace
+{
+// Uploads the image with its mipmaps to the texture bound to GL_TEXTURE_2D.
+// Rows are tightly packed, so the unpack alignment is 1 while GLU reads them.
+void uploadImage(const Texture* image)
+{
+    const GLenum format = image->m_format == Texture::FORMAT_RGBA ? GL_RGBA : GL_RGB;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, format, image->m_width, image->m_height, format,
+                      GL_UNSIGNED_BYTE, image->m_data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+}  // namespace
+
+// Context 0 stands for no context: names are made into the materials only,
+// and nothing is bound or uploaded.
 bool Model::loadTextures(unsigned int contextId)
 {
     TextureContext* context = NULL;
@@ -329,11 +350,49 @@ bool Model::loadTextures(unsigned int contextId)
         context = getTextureContext(contextId);
         context->m_textures.clear();
     }
+    TextureManager* manager = TextureManager::getInstance();
     for (size_t m = 0; m < m_materials.size(); ++m)
+    {
         if (context)
             context->m_textures.push_back(-1);
+        Material* material = m_materials[m];
+        if (material->m_filename.empty() || material->m_type != 0)
+            continue;
+
+        const char* filename = material->m_filename.c_str();
+        Texture* image = manager->getTexture(filename);
+        if (!image)
+        {
+            model_status(this, StatusError, STATUSTIME_LONG, "Could not load texture %s",
+                         filename);
+            image = manager->getDefaultTexture(filename);
+        }
+        if (!image)
+        {
+            log_error("Could not load texture %s\n", filename);
+            continue;
+        }
+
+        material->m_textureData = image;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        material->m_glTexture = name;
+        ++s_glTextures;
+        if (context)
+            context->m_textures[m] = (int)name;
+        log_debug("loaded texture %s as %d\n", image->m_name ? image->m_name : "", (int)name);
+
+        if (context)
+        {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            uploadImage(image);
+        }
+    }
     if (context)
         context->m_valid = true;
+    texture_manager_do_warning();
     return true;
 }
 
