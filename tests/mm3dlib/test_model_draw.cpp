@@ -1,6 +1,7 @@
 // Drawing of Model read back from a headless framebuffer: materials, selection colours,
 // hidden triangles, textures, wireframe, the normals sent, the skeletal and frame poses
-// (short frame lists included), lines, points and joints, and display lists.
+// (short frame lists included), lines, points and joints, display lists, and images loaded
+// from PNG files for a drawing context.
 
 #include <GL/glew.h>
 
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "mm3dlib/agltex.h"
 #include "mm3dlib/log.h"
+#include "mm3dlib/texmgr.h"
 #include "mm3dlib/texture.h"
 #include "tests/common/headless_gl.h"
 #include "tests/mm3dlib/model_fixture.h"
+#include "tests/mm3dlib/texture_fixture.h"
 
 namespace
 {
@@ -967,5 +971,120 @@ TEST_F(ModelDrawTest, DrawCompiledIntoADisplayListDrawsWhenCalled)
     glCallList(list);
     expectQuadrants("list called");
     glDeleteLists(list, 1);
+}
+
+// ---- images loaded for a drawing context ------------------------------------------------
+
+// Draws with the texture manager's PNG filter: a square at [1, 7] x [1, 7] in one group
+// whose material names an RGBA PNG file of the four quadrant colours.
+class LoadedTextureDrawTest : public ModelDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDrawTest::SetUp();
+        ASSERT_TRUE(texture_fixture::startAllegro());
+        TextureManager::getInstance()->registerTextureFilter(new AglTexTextureFilter());
+        ASSERT_TRUE(writeQuadrantPng(dir.path("quadrants.png")));
+    }
+
+    // An 8 x 8 picture of 4 x 4 blocks, so that linear filtering keeps each block's colour
+    // inside it: blue and yellow along the top, red and green along the bottom.
+    static bool writeQuadrantPng(const std::string& path)
+    {
+        const unsigned char colours[4][4] = {
+            {0, 0, 255, 255}, {255, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}};
+        std::vector<unsigned char> pixels;
+        for (int row = 0; row < 8; ++row)  // top row first
+            for (int column = 0; column < 8; ++column)
+            {
+                const unsigned char* c = colours[(row / 4) * 2 + column / 4];
+                pixels.insert(pixels.end(), c, c + 4);
+            }
+        return texture_fixture::writePng(path, 8, 8, texture_fixture::PNG_RGBA, pixels);
+    }
+
+    // A new model of the square with a textured material reading `file`.
+    ModelProbe* newModel(const std::string& file)
+    {
+        ModelProbe* model = new ModelProbe();
+        addSquare(*model, 1, 1, 7, 7);
+        Model::Material* material = addMaterial(*model);
+        material->m_type = 0;
+        material->m_filename = file;
+        squareGroup(*model, 0, 0);
+        return model;
+    }
+
+    texture_fixture::ManagerReset reset;
+    texture_fixture::TempDir dir;
+};
+
+const unsigned DRAW_3 = Model::DRAWOPT_TEXTURES | Model::DRAWOPT_SMOOTH;
+
+TEST_F(LoadedTextureDrawTest, FirstDrawInAContextLoadsTheImageAndLaterDrawsBindIt)
+{
+    ModelProbe* model = newModel(dir.path("quadrants.png"));
+    const int held = Model::s_glTextures;
+    model->draw(DRAW_3, 1);
+    expectQuadrants("first draw");
+    const Model::TextureContext* context = model->getTextureContext(1);
+    ASSERT_TRUE(context->m_valid);
+    ASSERT_EQ(context->m_textures.size(), 1u);
+    const int name = context->m_textures[0];
+    EXPECT_EQ(Model::s_glTextures, held + 1);
+
+    clear();
+    model->draw(DRAW_3, 1);
+    expectQuadrants("second draw");
+    EXPECT_EQ(Model::s_glTextures, held + 1);  // nothing loaded again
+    EXPECT_EQ(model->getTextureContext(1)->m_textures[0], name);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), name);
+    delete model;
+    EXPECT_EQ(Model::s_glTextures, held);
+}
+
+TEST_F(LoadedTextureDrawTest, ListCompiledAtTheFirstDrawKeepsItsTextureAfterTheModelIsGone)
+{
+    ModelProbe* model = newModel(dir.path("quadrants.png"));
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    model->draw(DRAW_3, 1);
+    glEndList();
+    EXPECT_EQ(countLit(0, 0, SPAN, SPAN), 0);
+
+    glCallList(list);
+    expectQuadrants("list called");
+
+    // Drawn directly without a context, as the fading puck is: the material's name, which
+    // the list's call has filled.
+    clear();
+    model->draw(DRAW_3, 0);
+    expectQuadrants("drawn directly with context 0");
+
+    delete model;
+    clear();
+    glCallList(list);
+    expectQuadrants("list called after the model was deleted");
+    glDeleteLists(list, 1);
+}
+
+TEST_F(LoadedTextureDrawTest, MissingImageFileDrawsThePlaceholderOnlyWhenAskedFor)
+{
+    ModelProbe* model = newModel(dir.path("missing.png"));
+    model->draw(DRAW_3, 1);
+    EXPECT_PIXEL(4, 4, WHITE);
+
+    clear();
+    model->draw(DRAW_3 | Model::DRAWOPT_BADTEXTURES, 1);
+    // The red placeholder with its black cross. Its bottom right corner is red all round;
+    // the cross's centre cell, at row 4 and column 3 of 8 from the bottom, stays dark under
+    // linear filtering.
+    EXPECT_PIXEL(6.25, 1.75, RED);
+    const Rgb cross = pixel(3.625, 4.375);
+    EXPECT_LT(cross.r, 64);
+    EXPECT_EQ(cross.g, 0);
+    EXPECT_EQ(cross.b, 0);
+    delete model;
 }
 }  // namespace
