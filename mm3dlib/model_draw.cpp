@@ -271,8 +271,8 @@ void Model::invalidateNormals()
 
 namespace
 {
-// Corners of the placeholder pyramid drawn around a bone, per unit of bone length, in the
-// frame where the bone runs along +y from its parent joint.
+// Base corners of the pyramid drawn around a bone, per unit of bone length, in the frame
+// where the bone runs along +y from its parent joint.
 const double BONE_OFFSETS[4][3] = {
     {0.07, 0.1, 0.07}, {-0.07, 0.1, 0.07}, {-0.07, 0.1, -0.07}, {0.07, 0.1, -0.07}};
 
@@ -320,7 +320,7 @@ void followSelection(bool selected, bool& lastSelected, bool paint, void (*unsel
 enum Pass
 {
     PASS_NOTHING,   // no pose to show, nothing is logged
-    PASS_NO_FRAME,  // frame mode without a frame to show: logged, nothing drawn
+    PASS_NO_FRAME,  // frame mode without a frame to show: triangles and lines log it
     PASS_BASE,
     PASS_SKELETAL,
     PASS_FRAME
