@@ -1,7 +1,6 @@
 // Groups of Model: creation, deletion, membership and properties.
 //
-// Creation, deletion and membership record themselves; the smoothing, angle
-// and name setters do not record yet.
+// Every edit records itself for undo except setSelectedAsGroup.
 
 #include "model.h"
 
@@ -50,10 +49,15 @@ void Model::deleteGroup(unsigned int group)
     sendUndo(undo);
 }
 
+// The setters record the change from the value before it, then write the new value.
+
 bool Model::setGroupSmooth(const unsigned int& group, const unsigned char& smooth)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size())
         return false;
+    MU_SetGroupSmooth* undo = new MU_SetGroupSmooth();
+    undo->setGroupSmooth(group, smooth, m_groups[group]->m_smooth);
+    sendUndo(undo);
     m_groups[group]->m_smooth = smooth;
     m_validNormals = false;
     return true;
@@ -63,6 +67,9 @@ bool Model::setGroupAngle(const unsigned int& group, const unsigned char& angle)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size())
         return false;
+    MU_SetGroupAngle* undo = new MU_SetGroupAngle();
+    undo->setGroupAngle(group, angle, m_groups[group]->m_angle);
+    sendUndo(undo);
     m_groups[group]->m_angle = angle;
     m_validNormals = false;
     return true;
@@ -72,11 +79,16 @@ bool Model::setGroupName(unsigned int group, const char* name)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size() || !name)
         return false;
+    MU_SetGroupName* undo = new MU_SetGroupName();
+    undo->setGroupName(group, name, m_groups[group]->m_name.c_str());
+    sendUndo(undo);
     m_groups[group]->m_name = name;
     return true;
 }
 
 // ---- membership -------------------------------------------------------------------
+// Normals are smoothed only between faces of one group, so every change of membership makes
+// them stale.
 
 void Model::addTriangleToGroup(unsigned int group, unsigned int triangle)
 {
@@ -88,6 +100,7 @@ void Model::addTriangleToGroup(unsigned int group, unsigned int triangle)
         return;
     }
     m_groups[group]->m_triangleIndices.push_back((int)triangle);
+    invalidateNormals();
 
     MU_AddToGroup* undo = new MU_AddToGroup();
     undo->addToGroup(group, triangle);
@@ -109,6 +122,7 @@ void Model::removeTriangleFromGroup(unsigned int group, unsigned int triangle)
         if (*it == (int)triangle)
         {
             tris.erase(it);
+            invalidateNormals();
             MU_RemoveFromGroup* undo = new MU_RemoveFromGroup();
             undo->removeFromGroup(group, triangle);
             sendUndo(undo);
@@ -156,6 +170,7 @@ void Model::setSelectedAsGroup(unsigned int group)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size())
         return;
+    invalidateNormals();
     std::vector<int>& members = m_groups[group]->m_triangleIndices;
     members.clear();
     for (size_t t = 0; t < m_triangles.size(); ++t)

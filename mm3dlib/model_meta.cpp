@@ -1,10 +1,10 @@
 // Opaque format data blocks and the background images of Model's views.
-//
-// The background setters do not record themselves yet.
 
 #include "model.h"
 
 #include <strings.h>
+
+#include "modelundo.h"
 
 // ---- format data --------------------------------------------------------------
 
@@ -50,25 +50,43 @@ Model::FormatData* Model::getFormatDataByFormat(const char* format, unsigned int
 
 // ---- background images ----------------------------------------------------------
 
+// The setters accept every animation mode. Each records the change from the view's current
+// value, then writes the new one.
+
 void Model::setBackgroundImage(unsigned int view, const char* file)
 {
-    if (view < MAX_BACKGROUND_IMAGES)
-        m_background[view]->m_filename = file ? file : "";
+    if (view >= MAX_BACKGROUND_IMAGES)
+        return;
+    if (!file)
+        file = "";
+    BackgroundImage* image = m_background[view];
+    MU_SetBackgroundImage* undo = new MU_SetBackgroundImage();
+    undo->setBackgroundImage(view, file, image->m_filename.c_str());
+    sendUndo(undo);
+    image->m_filename = file;
 }
 
 void Model::setBackgroundScale(unsigned int view, float scale)
 {
-    if (view < MAX_BACKGROUND_IMAGES)
-        m_background[view]->m_scale = scale;
+    if (view >= MAX_BACKGROUND_IMAGES)
+        return;
+    MU_SetBackgroundScale* undo = new MU_SetBackgroundScale();
+    undo->setBackgroundScale(view, scale, m_background[view]->m_scale);
+    sendUndo(undo);
+    m_background[view]->m_scale = scale;
 }
 
 void Model::setBackgroundCenter(unsigned int view, float x, float y, float z)
 {
     if (view >= MAX_BACKGROUND_IMAGES)
         return;
-    m_background[view]->m_center[0] = x;
-    m_background[view]->m_center[1] = y;
-    m_background[view]->m_center[2] = z;
+    float* center = m_background[view]->m_center;
+    MU_SetBackgroundCenter* undo = new MU_SetBackgroundCenter();
+    undo->setBackgroundCenter(view, x, y, z, center[0], center[1], center[2]);
+    sendUndo(undo);
+    center[0] = x;
+    center[1] = y;
+    center[2] = z;
 }
 
 const char* Model::getBackgroundImage(unsigned int view) const

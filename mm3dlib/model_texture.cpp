@@ -1,11 +1,12 @@
 // Materials of Model, triangle texture coordinates and the per-context
 // OpenGL texture names.
 //
-// Material creation and deletion and the texture contexts work; the material
-// setters do not record themselves yet, and loadTextures does not load
-// images yet (every material keeps texture name -1 in the context).
+// Every material edit records itself for undo. loadTextures reads the
+// materials' images through the texture manager and uploads them as the
+// OpenGL textures of one drawing context.
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include "model.h"
 
@@ -13,7 +14,9 @@
 #include <strings.h>
 
 #include "log.h"
+#include "modelstatus.h"
 #include "modelundo.h"
+#include "texmgr.h"
 #include "texture.h"
 
 // ---- creating and deleting materials ------------------------------------------
@@ -80,12 +83,17 @@ void Model::deleteTexture(unsigned int index)
 }
 
 // ---- setters --------------------------------------------------------------------
+// Each setter records the change from the value before it, sends the record, and only then
+// writes the new value.
 
 bool Model::setGroupTextureId(unsigned int group, int material)
 {
     if (m_animationMode != ANIMMODE_NONE || group >= m_groups.size() ||
         material >= (int)m_materials.size())
         return false;
+    MU_SetTexture* undo = new MU_SetTexture();
+    undo->setTexture(group, material, m_groups[group]->m_materialIndex);
+    sendUndo(undo);
     m_groups[group]->m_materialIndex = material;
     return true;
 }
@@ -95,18 +103,29 @@ bool Model::setTextureCoords(const unsigned int& triangle, const unsigned int& c
 {
     if (m_animationMode != ANIMMODE_NONE || triangle >= m_triangles.size() || corner > 2)
         return false;
-    m_triangles[triangle]->m_s[corner] = s;
-    m_triangles[triangle]->m_t[corner] = t;
+    Triangle* tri = m_triangles[triangle];
+    MU_SetTextureCoords* undo = new MU_SetTextureCoords();
+    undo->addTextureCoords(triangle, corner, s, t, tri->m_s[corner], tri->m_t[corner]);
+    sendUndo(undo);
+    tri->m_s[corner] = s;
+    tri->m_t[corner] = t;
     return true;
 }
 
 namespace
 {
-bool setColour(float* dst, const float* values)
+// The record of one colour change of a material.
+MU_SetLightProperties* colourRecord(unsigned int material, MU_SetLightProperties::LightType kind,
+                                    const float* values, const float* current)
 {
-    for (int i = 0; i < 4; ++i)
-        dst[i] = values[i];
-    return true;
+    MU_SetLightProperties* undo = new MU_SetLightProperties();
+    undo->setLightProperties(material, kind, values, current);
+    return undo;
+}
+
+void setColour(float* dst, const float* values)
+{
+    std::memcpy(dst, values, 4 * sizeof(float));
 }
 }  // namespace
 
@@ -114,34 +133,49 @@ bool Model::setTextureAmbient(unsigned int material, const float* values)
 {
     if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
         return false;
-    return setColour(m_materials[material]->m_ambient, values);
+    float* colour = m_materials[material]->m_ambient;
+    sendUndo(colourRecord(material, MU_SetLightProperties::LIGHT_AMBIENT, values, colour));
+    setColour(colour, values);
+    return true;
 }
 
 bool Model::setTextureDiffuse(unsigned int material, const float* values)
 {
     if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
         return false;
-    return setColour(m_materials[material]->m_diffuse, values);
+    float* colour = m_materials[material]->m_diffuse;
+    sendUndo(colourRecord(material, MU_SetLightProperties::LIGHT_DIFFUSE, values, colour));
+    setColour(colour, values);
+    return true;
 }
 
 bool Model::setTextureSpecular(unsigned int material, const float* values)
 {
     if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
         return false;
-    return setColour(m_materials[material]->m_specular, values);
+    float* colour = m_materials[material]->m_specular;
+    sendUndo(colourRecord(material, MU_SetLightProperties::LIGHT_SPECULAR, values, colour));
+    setColour(colour, values);
+    return true;
 }
 
 bool Model::setTextureEmissive(unsigned int material, const float* values)
 {
     if (m_animationMode != ANIMMODE_NONE || !values || material >= m_materials.size())
         return false;
-    return setColour(m_materials[material]->m_emissive, values);
+    float* colour = m_materials[material]->m_emissive;
+    sendUndo(colourRecord(material, MU_SetLightProperties::LIGHT_EMISSIVE, values, colour));
+    setColour(colour, values);
+    return true;
 }
 
 bool Model::setTextureShininess(unsigned int material, const float& shininess)
 {
     if (m_animationMode != ANIMMODE_NONE || material >= m_materials.size())
         return false;
+    MU_SetShininess* undo = new MU_SetShininess();
+    undo->setShininess(material, shininess, m_materials[material]->m_shininess);
+    sendUndo(undo);
     m_materials[material]->m_shininess = shininess;
     return true;
 }
@@ -150,13 +184,20 @@ void Model::setTextureName(unsigned int material, const char* name)
 {
     if (m_animationMode != ANIMMODE_NONE || !name || material >= m_materials.size())
         return;
+    MU_SetTextureName* undo = new MU_SetTextureName();
+    undo->setTextureName(material, name, m_materials[material]->m_name.c_str());
+    sendUndo(undo);
     m_materials[material]->m_name = name;
 }
 
+// The clamp flags are accepted in every animation mode.
 bool Model::setTextureSClamp(unsigned int material, bool clamp)
 {
     if (material >= m_materials.size())
         return false;
+    MU_SetMaterialClamp* undo = new MU_SetMaterialClamp();
+    undo->setMaterialClamp(material, true, clamp, m_materials[material]->m_sClamp);
+    sendUndo(undo);
     m_materials[material]->m_sClamp = clamp;
     return true;
 }
@@ -165,6 +206,9 @@ bool Model::setTextureTClamp(unsigned int material, bool clamp)
 {
     if (material >= m_materials.size())
         return false;
+    MU_SetMaterialClamp* undo = new MU_SetMaterialClamp();
+    undo->setMaterialClamp(material, false, clamp, m_materials[material]->m_tClamp);
+    sendUndo(undo);
     m_materials[material]->m_tClamp = clamp;
     return true;
 }
@@ -280,6 +324,24 @@ int Model::getMaterialByName(const char* name, bool ignoreCase) const
 
 // ---- texture contexts ----------------------------------------------------------
 
+namespace
+{
+// Uploads the image with its mipmaps to the texture bound to GL_TEXTURE_2D.
+// Rows are tightly packed, so the unpack alignment is 1 while GLU reads them.
+void uploadImage(const Texture* image)
+{
+    const GLenum format = image->m_format == Texture::FORMAT_RGBA ? GL_RGBA : GL_RGB;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, format, image->m_width, image->m_height, format,
+                      GL_UNSIGNED_BYTE, image->m_data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+}  // namespace
+
+// Context 0 stands for no context: names are made into the materials only,
+// and nothing is bound or uploaded.
 bool Model::loadTextures(unsigned int contextId)
 {
     TextureContext* context = NULL;
@@ -289,11 +351,49 @@ bool Model::loadTextures(unsigned int contextId)
         context = getTextureContext(contextId);
         context->m_textures.clear();
     }
+    TextureManager* manager = TextureManager::getInstance();
     for (size_t m = 0; m < m_materials.size(); ++m)
+    {
         if (context)
             context->m_textures.push_back(-1);
+        Material* material = m_materials[m];
+        if (material->m_filename.empty() || material->m_type != 0)
+            continue;
+
+        const char* filename = material->m_filename.c_str();
+        Texture* image = manager->getTexture(filename);
+        if (!image)
+        {
+            model_status(this, StatusError, STATUSTIME_LONG, "Could not load texture %s",
+                         filename);
+            image = manager->getDefaultTexture(filename);
+        }
+        if (!image)
+        {
+            log_error("Could not load texture %s\n", filename);
+            continue;
+        }
+
+        material->m_textureData = image;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        material->m_glTexture = name;
+        ++s_glTextures;
+        if (context)
+            context->m_textures[m] = (int)name;
+        log_debug("loaded texture %s as %d\n", image->m_name ? image->m_name : "", (int)name);
+
+        if (context)
+        {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            uploadImage(image);
+        }
+    }
     if (context)
         context->m_valid = true;
+    texture_manager_do_warning();
     return true;
 }
 

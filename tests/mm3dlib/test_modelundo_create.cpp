@@ -174,9 +174,9 @@ TEST(ModelUndoCreate, SizesCountEntries)
     EXPECT_EQ(am.size(), 8u);
 
     tg.addToGroup(1, 4);
-    tg.addToGroup(2, 4);  // same triangle: one entry
+    tg.addToGroup(2, 4);  // every addition is an entry, of the same triangle too
     tg.addToGroup(2, 5);
-    EXPECT_EQ(tg.size(), 8u + 2 * 8u);
+    EXPECT_EQ(tg.size(), 8u + 3 * 8u);
     rg.removeFromGroup(1, 4);
     rg.removeFromGroup(1, 4);  // every removal is an entry
     EXPECT_EQ(rg.size(), 8u + 2 * 8u);
@@ -208,18 +208,22 @@ TEST(ModelUndoCreate, SizesCountEntries)
     EXPECT_EQ(Model::Vertex::s_recycle.front(), v);
 }
 
-TEST(ModelUndoCreate, AddToGroupKeepsOneEntryPerTriangle)
+TEST(ModelUndoCreate, AddToGroupKeepsEveryAddition)
 {
     Model m;
     buildFixture(m);
     m.setUndoEnabled(true);
     m.addTriangleToGroup(0, 2);
-    m.addTriangleToGroup(1, 2);  // merged: the one entry for triangle 2 now names group 1
+    m.addTriangleToGroup(1, 2);  // merged into one record that keeps both additions
     m.operationComplete("add");
-    m.undo();
-    // Undo takes triangle 2 out of group 1 once; group 0 keeps it.
     EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 1, 2}));
+    EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({2, 2}));
+    m.undo();  // both additions are taken back
+    EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 1}));
     EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({2}));
+    m.redo();
+    EXPECT_EQ(m.getGroupTriangles(0), std::list<int>({0, 1, 2}));
+    EXPECT_EQ(m.getGroupTriangles(1), std::list<int>({2, 2}));
 }
 
 TEST(ModelUndoCreate, DeletedVerticesComeBackInOrder)
