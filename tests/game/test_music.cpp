@@ -4,7 +4,6 @@
 
 #include <aldumb.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -460,8 +459,8 @@ private:
 };
 
 // Allegro with its timer and the silent sound driver, as the game runs without a sound card:
-// the player still opens its stream and fills it. The working folder holds data/music with the
-// shipped modules. Allegro needs an X display.
+// the player still opens its stream and fills it. The tests run in the game's run folder, whose
+// data/music holds the shipped modules. Allegro needs an X display.
 class MusicOnAllegro : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -481,24 +480,18 @@ protected:
             GTEST_SKIP() << "needs an X display: run through tests/common/with-xvfb";
         ASSERT_TRUE(started) << allegro_error;
         ASSERT_TRUE(sound) << allegro_error;
-        namespace fs = std::filesystem;
-        folder = fs::temp_directory_path() / ("korvanade-music-" + std::to_string(getpid()));
-        fs::create_directories(folder / "data/music");
-        for (const char* song : {"uc-ntend.xm", "pod.s3m"})
-            fs::create_symlink(game_content::path(std::string("music/") + song), folder / "data/music" / song);
-        previous = fs::current_path();
-        fs::current_path(folder);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(game_content::run_folder());
         set_music_backend(&counting);
     }
 
     void TearDown() override
     {
-        if (folder.empty())
+        if (previous.empty())
             return;
         music_shutdown();
         set_music_backend(nullptr);
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
     }
 
     // Waits, at most a few seconds, until the timer thread has polled count more times.
@@ -514,7 +507,6 @@ protected:
     static bool started;
     static bool sound;
     CountingBackend counting;
-    std::filesystem::path folder;
     std::filesystem::path previous;
 };
 bool MusicOnAllegro::started = false;
