@@ -1,0 +1,155 @@
+#include "gameloop.h"
+
+GameLoop::GameLoop(Unloaded)
+    : quadric(nullptr),
+      cref_env_mapping_on(env_mapping_on),
+      loop_go(true),
+      stenciling_on(false),
+      reflections_on(false),
+      shadows_on(true),
+      lightning_on(true),
+      env_mapping_on(true),
+      vsync_on(false),
+      dynamite_on(false),
+      beach_balls_on(false),
+      motion_mode_unlocked(false),
+      marble_size_unlocked(false),
+      element_unlocked(false),
+      dynamite_unlocked(false),
+      beach_balls_unlocked(false),
+      game_point_count(5),
+      opponent_ai(0),
+      opponent_human(false),
+      arena_theme(ARENA_STORM),
+      puck_position(PP_CENTER),
+      motion_mode(MT_NORMAL),
+      marble_size(MS_NORMAL),
+      element_p1(EL_NEUTRAL),
+      element_p2(EL_NEUTRAL)
+{
+}
+
+GameLoop::~GameLoop()
+{
+    if (quadric)
+        gluDeleteQuadric(quadric);
+}
+
+void GameLoop::request_exit()
+{
+    loop_go = false;
+}
+
+// Shadow copies, darker and more opaque nearer the text, one unit right and down each.
+void GameLoop::draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft)
+{
+    const freetype::font_data& font = ft == FT_MAIN ? main_font : normal_font;
+    if (shadow != 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glPushAttrib(GL_CURRENT_BIT);
+        for (int i = 0; i < shadow; ++i) {
+            glColor4f(0.0f, 0.0f, 0.0f, 1.0f - static_cast<float>(i) / (shadow + 1));
+            freetype::print(font, x + i, y - i, z, "%s", text.c_str());
+        }
+        glPopAttrib();
+    }
+    freetype::print(font, x, y, z, "%s", text.c_str());
+    glDisable(GL_BLEND);
+}
+
+void GameLoop::draw_text_center(std::string const& text, float x, float y, int shadow, FontType ft)
+{
+    draw_text(text, x - 0.5f * text_length(text, ft), y, 0.0f, shadow, ft);
+}
+
+int GameLoop::text_length(std::string const& text, FontType ft)
+{
+    return freetype::string_length(ft == FT_MAIN ? main_font : normal_font, text.c_str());
+}
+
+void GameLoop::enable_stenciling(bool b)
+{
+    stenciling_on = b;
+    if (!b)
+        reflections_on = false;
+}
+
+void GameLoop::enable_reflections(bool b)
+{
+    reflections_on = b;
+    if (b)
+        enable_stenciling(true);
+}
+
+void GameLoop::enable_shadows(bool b) { shadows_on = b; }
+void GameLoop::enable_lightning(bool b) { lightning_on = b; }
+void GameLoop::enable_env_mapping(bool b) { env_mapping_on = b; }
+void GameLoop::enable_vsync(bool b) { vsync_on = b; }
+void GameLoop::enable_dynamite(bool b) { dynamite_on = b; }
+void GameLoop::enable_beach_balls(bool b) { beach_balls_on = b; }
+bool GameLoop::stenciling_enabled() const { return stenciling_on; }
+bool GameLoop::reflections_enabled() { return reflections_on; }
+bool GameLoop::shadows_enabled() const { return shadows_on; }
+bool GameLoop::lightning_enabled() const { return lightning_on; }
+bool GameLoop::env_mapping_enabled() const { return env_mapping_on; }
+bool GameLoop::vsync_enabled() const { return vsync_on; }
+bool GameLoop::dynamite_enabled() const { return dynamite_on; }
+bool GameLoop::beach_balls_enabled() const { return beach_balls_on; }
+
+void GameLoop::set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme, PuckPos puck_pos)
+{
+    game_point_count = static_cast<unsigned int>(points);
+    opponent_ai = ai;
+    opponent_human = ai_human;
+    arena_theme = atheme;
+    puck_position = puck_pos;
+}
+
+void GameLoop::get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme, PuckPos& puck_pos) const
+{
+    points = static_cast<int>(game_point_count);
+    ai = opponent_ai;
+    ai_human = opponent_human;
+    atheme = arena_theme;
+    puck_pos = puck_position;
+}
+
+GameLoop::MotionType GameLoop::get_motion_type() const { return motion_mode; }
+GameLoop::MarbleSize GameLoop::get_marble_size() const { return marble_size; }
+
+void GameLoop::set_element_type(ElementType p1, ElementType p2)
+{
+    element_p1 = p1;
+    element_p2 = p2;
+}
+
+void GameLoop::get_element_type(ElementType& p1, ElementType& p2) const
+{
+    p1 = element_p1;
+    p2 = element_p2;
+}
+
+void GameLoop::set_sp_option_locks(bool motion, bool dyn, bool msize, bool bball, bool element)
+{
+    motion_mode_unlocked = motion;
+    dynamite_unlocked = dyn;
+    marble_size_unlocked = msize;
+    beach_balls_unlocked = bball;
+    element_unlocked = element;
+}
+
+void GameLoop::get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball, bool& element) const
+{
+    motion = motion_mode_unlocked;
+    dyn = dynamite_unlocked;
+    msize = marble_size_unlocked;
+    bball = beach_balls_unlocked;
+    element = element_unlocked;
+}
+
+bool GameLoop::unlocked_sp_options() const
+{
+    return motion_mode_unlocked || dynamite_unlocked || marble_size_unlocked || beach_balls_unlocked ||
+           element_unlocked;
+}

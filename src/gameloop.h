@@ -1,0 +1,87 @@
+#ifndef KORVANADE_GAMELOOP_H
+#define KORVANADE_GAMELOOP_H
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <string>
+
+#include "FreeType.h"
+
+// The one game object as far as the title screen and its menus use it: the settings they read,
+// the text functions they draw with, the quadric of the sky sphere and the end of the main loop.
+class GameLoop {
+public:
+    enum State { INTRO_1, INTRO_2, PLAY, WAIT, WINNER, QUITTING };
+    enum FontType { FT_MAIN, FT_NORMAL };
+    enum ArenaTheme { ARENA_STORM, ARENA_ISLAND };
+    enum PuckPos { PP_CENTER, PP_RANDOM, PP_MOVING };
+    enum MotionType { MT_SLOW, MT_NORMAL, MT_FAST };
+    enum ElementType { EL_ICE, EL_NEUTRAL, EL_FIRE };
+    enum MarbleSize { MS_SMALL, MS_NORMAL, MS_BIG, MS_HUGE };
+
+    GameLoop(GameLoop const&) = delete;
+    GameLoop& operator=(GameLoop const&) = delete;
+    ~GameLoop();
+
+    GLUquadric* quadric;              // draws the sky sphere
+    bool const& cref_env_mapping_on;  // the environment-mapping setting
+
+    void request_exit();  // the main loop ends after the frame being built
+
+    // Text on the 640 by 480 overlay, in the current colour, with an optional drop shadow.
+    void draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft);
+    void draw_text_center(std::string const& text, float x, float y, int shadow, FontType ft);
+    int text_length(std::string const& text, FontType ft);
+
+    // Settings
+    void enable_stenciling(bool b);
+    void enable_reflections(bool b);
+    void enable_shadows(bool b);
+    void enable_lightning(bool b);
+    void enable_env_mapping(bool b);
+    void enable_vsync(bool b);
+    void enable_dynamite(bool b);
+    void enable_beach_balls(bool b);
+    bool stenciling_enabled() const;
+    bool reflections_enabled();
+    bool shadows_enabled() const;
+    bool lightning_enabled() const;
+    bool env_mapping_enabled() const;
+    bool vsync_enabled() const;
+    bool dynamite_enabled() const;
+    bool beach_balls_enabled() const;
+    void set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme, PuckPos puck_pos);
+    void get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme, PuckPos& puck_pos) const;
+    MotionType get_motion_type() const;
+    MarbleSize get_marble_size() const;
+    void set_element_type(ElementType p1, ElementType p2);
+    void get_element_type(ElementType& p1, ElementType& p2) const;
+    void set_sp_option_locks(bool motion, bool dyn, bool msize, bool bball, bool element);
+    void get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball, bool& element) const;
+    bool unlocked_sp_options() const;
+
+private:
+    friend struct ArenaTestAccess;
+
+    // A game object with its settings at their defaults and nothing loaded.
+    struct Unloaded {};
+    explicit GameLoop(Unloaded);
+
+    freetype::font_data main_font;
+    freetype::font_data normal_font;
+    bool loop_go;
+    bool stenciling_on, reflections_on, shadows_on, lightning_on, env_mapping_on, vsync_on;
+    bool dynamite_on, beach_balls_on;
+    bool motion_mode_unlocked, marble_size_unlocked, element_unlocked, dynamite_unlocked, beach_balls_unlocked;
+    unsigned int game_point_count;
+    int opponent_ai;
+    bool opponent_human;
+    ArenaTheme arena_theme;
+    PuckPos puck_position;
+    MotionType motion_mode;
+    MarbleSize marble_size;
+    ElementType element_p1, element_p2;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "marble.h"
+
+Marble::Resolution Marble::res = Marble::MEDIUM;
