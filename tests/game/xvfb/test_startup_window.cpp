@@ -162,6 +162,35 @@ TEST_F(VideoModeTest, ANewModeReplacesTheWindowAndTheFont)
     set_video_config(SR_800_600, 1);
 }
 
+TEST_F(VideoModeTest, ResettingWithoutAGameChangesNothing)
+{
+    set_video_config(SR_640_480, 1);
+    set_video_mode();
+    FONT* const font_before = glfont;
+    set_video_config(SR_320_240, -1);
+    reset_video_mode();
+    EXPECT_EQ(glfont, font_before);
+    sleep_ms(100);
+    EXPECT_TRUE(shows_one_window(640, 480)) << x11_windows::describe();
+    set_video_config(SR_800_600, 1);
+}
+
+namespace {
+
+// The ticks counted over about a second, against the rate times the time that passed.
+void expect_rate(int hz)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const int start = logic_time.load();
+    sleep_ms(1000);
+    const int ticks = logic_time.load() - start;
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - t0;
+    // Allegro counts the ticks that fell due, so a busy machine runs late but loses none.
+    EXPECT_NEAR(ticks, hz * seconds.count(), hz * seconds.count() / 5 + 2) << hz << " Hz";
+}
+
+}  // namespace
+
 TEST_F(VideoModeTest, ARateChangeKeepsTheTickCount)
 {
     install_int_ex(logic_timer, START_LOGIC_PERIOD);
@@ -171,17 +200,13 @@ TEST_F(VideoModeTest, ARateChangeKeepsTheTickCount)
     EXPECT_GT(before, 5000);
     reset_game_speed(40);
     EXPECT_GE(logic_time.load(), before);  // no reset
-    const int slow_start = logic_time.load();
-    sleep_ms(1000);
-    const int slow = logic_time.load() - slow_start;
+    expect_rate(40);
+    const int slow_end = logic_time.load();
     reset_game_speed(120);
-    const int fast_start = logic_time.load();
-    EXPECT_GE(fast_start, slow_start + slow);
-    sleep_ms(1000);
-    const int fast = logic_time.load() - fast_start;
-    // Allegro counts the ticks that fell due, so a slow machine runs late but loses none.
-    EXPECT_NEAR(slow, 40, 12);
-    EXPECT_NEAR(fast, 120, 30);
+    EXPECT_GE(logic_time.load(), slow_end);
+    expect_rate(120);
+    reset_game_speed(START_LOGIC_HZ);
+    expect_rate(START_LOGIC_HZ);
 }
 
 namespace {
