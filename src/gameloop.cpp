@@ -1,32 +1,26 @@
 #include "gameloop.h"
 
-GameLoop::GameLoop(Unloaded)
-    : quadric(nullptr),
-      cref_env_mapping_on(env_mapping_on),
-      loop_go(true),
-      stenciling_on(false),
-      reflections_on(false),
-      shadows_on(true),
-      lightning_on(true),
-      env_mapping_on(true),
-      vsync_on(false),
-      dynamite_on(false),
-      beach_balls_on(false),
-      motion_mode_unlocked(false),
-      marble_size_unlocked(false),
-      element_unlocked(false),
-      dynamite_unlocked(false),
-      beach_balls_unlocked(false),
-      game_point_count(5),
-      opponent_ai(0),
-      opponent_human(false),
-      arena_theme(ARENA_STORM),
-      puck_position(PP_CENTER),
-      motion_mode(MT_NORMAL),
-      marble_size(MS_NORMAL),
-      element_p1(EL_NEUTRAL),
-      element_p2(EL_NEUTRAL)
+#include "gameoptions.h"
+#include "korvanade.h"
+
+const float GameLoop::GRAVITY = 0.002f;
+float GameLoop::goal_post = 12.5f;
+const float& GameLoop::GOAL_POST = GameLoop::goal_post;
+bool GameLoop::show_fps_flag = false;
+
+GameLoop::GameLoop(Unloaded) : quadric(nullptr), cref_env_mapping_on(env_mapping_on)
 {
+    init_members(false);
+}
+
+GameLoop::GameLoop(GameOptions* options) : GameLoop(Unloaded())
+{
+    // The stored arena is the one to load first.
+    if (options->load_ok) {
+        arena_theme = static_cast<ArenaTheme>(options->arena);
+        puck_position = static_cast<PuckPos>(options->puck_pos);
+    }
+    options->apply_to_game(this);
 }
 
 GameLoop::~GameLoop()
@@ -35,10 +29,45 @@ GameLoop::~GameLoop()
         gluDeleteQuadric(quadric);
 }
 
-void GameLoop::request_exit()
+void GameLoop::init_members(bool partial)
 {
-    loop_go = false;
+    game_state = INTRO_1;
+    loop_go = true;
+    skip_title_flag = false;
+    if (partial)
+        return;
+    env_mapping_on = lightning_on = shadows_on = true;
+    vsync_on = reflections_on = stenciling_on = false;
+    game_point_count = 5;
+    opponent_ai = 1;
+    opponent_human = false;
+    arena_theme = ARENA_STORM;
+    puck_position = PP_CENTER;
+    motion_mode = MT_NORMAL;
+    element_p1 = element_p2 = EL_NEUTRAL;
+    marble_size = MS_NORMAL;
+    dynamite_on = beach_balls_on = false;
+    motion_mode_unlocked = marble_size_unlocked = element_unlocked = dynamite_unlocked =
+        beach_balls_unlocked = false;
 }
+
+void GameLoop::run()
+{
+    loop_go = true;
+}
+
+void GameLoop::request_exit() { loop_go = false; }
+void GameLoop::resync() {}
+void GameLoop::skip_title() { skip_title_flag = true; }
+void GameLoop::show_fps(bool b) { show_fps_flag = b; }
+
+void GameLoop::set_state(State st)
+{
+    if (game_state != QUITTING)
+        game_state = st;
+}
+
+void GameLoop::re_init(bool) {}
 
 // Shadow copies, darker and more opaque nearer the text, one unit right and down each.
 void GameLoop::draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft)
@@ -97,7 +126,11 @@ bool GameLoop::vsync_enabled() const { return vsync_on; }
 bool GameLoop::dynamite_enabled() const { return dynamite_on; }
 bool GameLoop::beach_balls_enabled() const { return beach_balls_on; }
 
-void GameLoop::set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme, PuckPos puck_pos)
+void GameLoop::set_arena_theme(ArenaTheme atheme) { arena_theme = atheme; }
+GameLoop::ArenaTheme GameLoop::get_arena_theme() const { return arena_theme; }
+
+void GameLoop::set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme,
+                                PuckPos puck_pos)
 {
     game_point_count = static_cast<unsigned int>(points);
     opponent_ai = ai;
@@ -106,7 +139,8 @@ void GameLoop::set_game_options(int points, int ai, bool ai_human, ArenaTheme at
     puck_position = puck_pos;
 }
 
-void GameLoop::get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme, PuckPos& puck_pos) const
+void GameLoop::get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme,
+                                PuckPos& puck_pos) const
 {
     points = static_cast<int>(game_point_count);
     ai = opponent_ai;
@@ -115,7 +149,15 @@ void GameLoop::get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme
     puck_pos = puck_position;
 }
 
+void GameLoop::set_motion_type(MotionType mt)
+{
+    static const int rates[] = {40, 85, 120};  // logic updates a second per motion type
+    motion_mode = mt;
+    reset_game_speed(rates[mt]);
+}
+
 GameLoop::MotionType GameLoop::get_motion_type() const { return motion_mode; }
+void GameLoop::set_marble_size(MarbleSize mz) { marble_size = mz; }
 GameLoop::MarbleSize GameLoop::get_marble_size() const { return marble_size; }
 
 void GameLoop::set_element_type(ElementType p1, ElementType p2)
@@ -139,7 +181,8 @@ void GameLoop::set_sp_option_locks(bool motion, bool dyn, bool msize, bool bball
     element_unlocked = element;
 }
 
-void GameLoop::get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball, bool& element) const
+void GameLoop::get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball,
+                                   bool& element) const
 {
     motion = motion_mode_unlocked;
     dyn = dynamite_unlocked;
@@ -150,6 +193,6 @@ void GameLoop::get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& b
 
 bool GameLoop::unlocked_sp_options() const
 {
-    return motion_mode_unlocked || dynamite_unlocked || marble_size_unlocked || beach_balls_unlocked ||
-           element_unlocked;
+    return motion_mode_unlocked || dynamite_unlocked || marble_size_unlocked ||
+           beach_balls_unlocked || element_unlocked;
 }

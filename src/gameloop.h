@@ -1,6 +1,10 @@
 #ifndef KORVANADE_GAMELOOP_H
 #define KORVANADE_GAMELOOP_H
 
+// The one game object: its settings and its main loop. This is the interface that start-up, the
+// options file, the video set-up and the title screen use; the arena and the match are not here
+// yet, so run() returns at once.
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -8,8 +12,8 @@
 
 #include "FreeType.h"
 
-// The one game object as far as the title screen and its menus use it: the settings they read,
-// the text functions they draw with, the quadric of the sky sphere and the end of the main loop.
+class GameOptions;
+
 class GameLoop {
 public:
     enum State { INTRO_1, INTRO_2, PLAY, WAIT, WINNER, QUITTING };
@@ -20,14 +24,25 @@ public:
     enum ElementType { EL_ICE, EL_NEUTRAL, EL_FIRE };
     enum MarbleSize { MS_SMALL, MS_NORMAL, MS_BIG, MS_HUGE };
 
-    GameLoop(GameLoop const&) = delete;
-    GameLoop& operator=(GameLoop const&) = delete;
-    ~GameLoop();
-
     GLUquadric* quadric;              // draws the sky sphere
     bool const& cref_env_mapping_on;  // the environment-mapping setting
 
-    void request_exit();  // the main loop ends after the frame being built
+    static const float GRAVITY;  // downward speed added per logic update
+    static float goal_post;      // distance of each goal line from the centre along z
+    static const float& GOAL_POST;
+
+    explicit GameLoop(GameOptions* options);  // takes the stored arena, then applies the options
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
+
+    void run();           // the main loop; returns when the game is quit
+    void request_exit();  // the loop ends after the frame being built
+    void resync();        // drops the updates owed so far
+    void skip_title();    // start in the arena; call before run
+    static void show_fps(bool b);  // class-wide: the arena drawing shows the frame rate
+    void set_state(State st);  // no change once QUITTING
+    void re_init(bool destroy);  // releases (true) or rebuilds (false) the OpenGL resources
 
     // Text on the 640 by 480 overlay, in the current colour, with an optional drop shadow.
     void draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft);
@@ -35,6 +50,7 @@ public:
     int text_length(std::string const& text, FontType ft);
 
     // Settings
+
     void enable_stenciling(bool b);
     void enable_reflections(bool b);
     void enable_shadows(bool b);
@@ -51,15 +67,24 @@ public:
     bool vsync_enabled() const;
     bool dynamite_enabled() const;
     bool beach_balls_enabled() const;
+
+    void set_arena_theme(ArenaTheme atheme);
+    ArenaTheme get_arena_theme() const;
+    // ai and ai_human are the second side's computer level and whether it is a human.
     void set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme, PuckPos puck_pos);
-    void get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme, PuckPos& puck_pos) const;
+    void get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme,
+                          PuckPos& puck_pos) const;
+    void set_motion_type(MotionType mt);  // also sets the logic rate
     MotionType get_motion_type() const;
+    void set_marble_size(MarbleSize mz);
     MarbleSize get_marble_size() const;
     void set_element_type(ElementType p1, ElementType p2);
     void get_element_type(ElementType& p1, ElementType& p2) const;
+    // The unlocked flags, in the order motion speed, dynamite, marble size, beach balls, element.
     void set_sp_option_locks(bool motion, bool dyn, bool msize, bool bball, bool element);
-    void get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball, bool& element) const;
-    bool unlocked_sp_options() const;
+    void get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball,
+                             bool& element) const;
+    bool unlocked_sp_options() const;  // at least one special setting is unlocked
 
 private:
     friend struct ArenaTestAccess;
@@ -68,15 +93,22 @@ private:
     struct Unloaded {};
     explicit GameLoop(Unloaded);
 
+    void init_members(bool partial);
+
+    static bool show_fps_flag;
+
+    State game_state;
     freetype::font_data main_font;
     freetype::font_data normal_font;
     bool loop_go;
+    bool skip_title_flag;
     bool stenciling_on, reflections_on, shadows_on, lightning_on, env_mapping_on, vsync_on;
     bool dynamite_on, beach_balls_on;
-    bool motion_mode_unlocked, marble_size_unlocked, element_unlocked, dynamite_unlocked, beach_balls_unlocked;
+    bool motion_mode_unlocked, marble_size_unlocked, element_unlocked, dynamite_unlocked,
+        beach_balls_unlocked;
     unsigned int game_point_count;
-    int opponent_ai;
-    bool opponent_human;
+    int opponent_ai;     // the second shooter's computer level
+    bool opponent_human;  // the second shooter is played by a human
     ArenaTheme arena_theme;
     PuckPos puck_position;
     MotionType motion_mode;

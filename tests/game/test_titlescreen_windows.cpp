@@ -133,25 +133,23 @@ TEST_F(TitleWindowsTest, NewGameShowsTheGameOptions)
     }
 }
 
-TEST_F(TitleWindowsTest, NewGameValueNames)
+// The number of values of each line, as seen by stepping it round to where it started.
+TEST_F(TitleWindowsTest, NewGameValueCounts)
 {
     T::open_new_game(make());
-    std::vector<std::vector<std::string>> shown;
-    for (MenuChoice* line : window()) {
-        std::vector<std::string> names;
-        for (int i = 0; i < 6; ++i) {
-            if (i > 0 && line->get_value() == 0)
-                break;
-            names.push_back(std::to_string(line->get_value()));
-            line->next_value();
-        }
-        shown.push_back(names);
-    }
-    // The number of values of each line, as seen by stepping round once.
     const std::vector<std::size_t> counts = {3, 2, 4, 2, 3, 1};
-    ASSERT_EQ(shown.size(), counts.size());
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        EXPECT_EQ(shown[i].size(), counts[i]) << i;
+    ASSERT_EQ(window().size(), counts.size());
+    std::size_t i = 0;
+    for (MenuChoice* line : window()) {
+        const unsigned int start = line->get_value();
+        std::size_t steps = 0;
+        do {
+            line->next_value();
+            ++steps;
+        } while (line->get_value() != start && steps < 10);
+        EXPECT_EQ(steps, counts[i]) << line->get_name();
+        ++i;
+    }
 }
 
 // On/Off lines start at 0 when the setting is on; detail and video come from their own places.

@@ -62,13 +62,14 @@ namespace {
 const float GREY[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float BLACK[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
-// A row of quads in the plane z = 0, textured with the texture of the given name.
+// A row of unit quads in the plane z = 0 in front of the title's camera, textured with the
+// texture of the given name.
 void write_intro_scene(const std::string& path, const std::string& texture_name)
 {
     tg7::Scene scene;
     for (int i = 0; i <= RunFolder::QUADS; ++i) {
-        scene.add_vert(tg7::Vertex3D(static_cast<float>(i), 0.0f, 0.0f));
-        scene.add_vert(tg7::Vertex3D(static_cast<float>(i), 1.0f, 0.0f));
+        scene.add_vert(tg7::Vertex3D(5.0f + i, 4.7f, 0.0f));
+        scene.add_vert(tg7::Vertex3D(5.0f + i, 5.7f, 0.0f));
     }
     tg7::Texture* texture = new tg7::Texture2D(texture_name + ".png", 0, false, GL_REPEAT, GL_REPEAT);
     texture->set_name(texture_name);

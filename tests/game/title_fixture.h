@@ -47,16 +47,15 @@ struct MenuTestAccess {
 // Test access to the title screen's state.
 struct TitleTestAccess {
     static int shatter_time(const TitleScreen& t) { return t.shatter_time; }
+    static void set_shatter_time(TitleScreen& t, int time) { t.shatter_time = time; }
+    static void set_grid_alpha(TitleScreen& t, float alpha) { t.grid_alpha = alpha; }
     static float grid_alpha(const TitleScreen& t) { return t.grid_alpha; }
     static bool blink(const TitleScreen& t) { return t.show_blink_text; }
     static Menu* window(const TitleScreen& t) { return t.menu; }
     static RootMenu& root(const TitleScreen& t) { return *t.root_menu; }
     static tg7::Scene& scene(const TitleScreen& t) { return *t.scene; }
     static tg7::Texture& scene_tex(const TitleScreen& t) { return *t.scene_tex; }
-    static const std::vector<std::pair<tg7::Vertex3D, tg7::Vertex3D>>& pieces(const TitleScreen& t)
-    {
-        return t.piece_rot;
-    }
+    static std::vector<std::pair<tg7::Vertex3D, tg7::Vertex3D>>& pieces(TitleScreen& t) { return t.piece_rot; }
     static void open_about(TitleScreen& t) { t.open_about_window(); }
     static void open_new_game(TitleScreen& t) { t.open_new_game_window(); }
     static void open_options(TitleScreen& t) { t.open_options_window(); }
