@@ -69,19 +69,22 @@ void GameLoop::set_state(State st)
 
 void GameLoop::re_init(bool) {}
 
-// Shadow copies, darker and more opaque nearer the text, one unit right and down each.
+// Shadow copies, darker and more opaque nearer the text, one unit right and down each. The text's
+// colour is read and set again rather than pushed: printing pushes the current colour itself, and
+// Mesa's software drivers restore a colour pushed around that nested push wrongly.
 void GameLoop::draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft)
 {
     const freetype::font_data& font = ft == FT_MAIN ? main_font : normal_font;
     if (shadow != 0) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glPushAttrib(GL_CURRENT_BIT);
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
         for (int i = 0; i < shadow; ++i) {
             glColor4f(0.0f, 0.0f, 0.0f, 1.0f - static_cast<float>(i) / (shadow + 1));
             freetype::print(font, x + i, y - i, z, "%s", text.c_str());
         }
-        glPopAttrib();
+        glColor4fv(colour);
     }
     freetype::print(font, x, y, z, "%s", text.c_str());
     glDisable(GL_BLEND);

@@ -20,14 +20,16 @@ MenuText::MenuText(Menu& owner, const std::string& text, bool main_font)
     }
 }
 
-// Always white, current or not.
+// Always white, current or not. The colour is read and set again rather than pushed, as text
+// drawing pushes the current colour itself (see GameLoop::draw_text).
 void MenuText::draw()
 {
-    glPushAttrib(GL_CURRENT_BIT);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     glColor3f(1.0f, 1.0f, 1.0f);
     game().draw_text(name, 0.0f, 0.0f, 0.0f, TEXT_SHADOW,
                      use_main_font ? GameLoop::FT_MAIN : GameLoop::FT_NORMAL);
-    glPopAttrib();
+    glColor4fv(colour);
 }
 
 void MenuText::next_value()

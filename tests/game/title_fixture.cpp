@@ -10,6 +10,7 @@
 #include "tg7/src/poly.h"
 #include "tg7/src/polygroup.h"
 #include "tg7/src/scene.h"
+#include "tg7/src/texloaders2d/texloader2d_internal.h"
 #include "tg7/src/texture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,15 @@ RunFolder::RunFolder(const Options& options) : previous(std::filesystem::current
     std::filesystem::create_directories(root / "data/models");
     std::filesystem::current_path(root);
     register_model_filters();
+    if (options.game_scene) {
+        std::filesystem::create_symlink(game_content::path("textures"), root / "data/textures");
+        std::filesystem::copy_file(game_content::path("scenes/intro_screen.tg7"), root / "data/scenes/intro_screen.tg7");
+        tg7::Texture2D::set_texture_loader(tg7::texloader2d_internal);
+        tg7::Texture::set_search_path("data/textures");
+        if (options.model_file)
+            write_title_model("data/models/korvanade_text.mm3d");
+        return;
+    }
     fake_texloader::install();
     tg7::Texture::set_search_path("data/textures");
     if (options.scene_file)

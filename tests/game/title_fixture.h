@@ -76,6 +76,9 @@ public:
         bool title_texture = true;  // the intro scene has its texture "title"
         bool scene_file = true;
         bool model_file = true;
+        // The generated data tree's intro scene and textures through the game's texture loader,
+        // in place of the small scene and the fake loader.
+        bool game_scene = false;
     };
     RunFolder();
     explicit RunFolder(const Options& options);
