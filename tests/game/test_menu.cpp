@@ -520,4 +520,40 @@ TEST_F(MenuDrawTest, TheBoxFollowsTheCrosshairWhileOpening)
     EXPECT_NEAR(polygons.front()->vertices[0].a, 0.5f, 1e-3f);
 }
 
+// Text is drawn over its drop shadow in the line's colour: white for text lines, whatever the
+// window asks, and the colour the window set for value lines. The colour is left as it was.
+TEST_F(MenuDrawTest, LinesDrawTheirTextOverItsShadowInTheirColour)
+{
+    ArenaTestAccess::load_fonts(*game);
+    std::unique_ptr<Menu> m(new Menu(*game, tg7::Rect2D(512.0f, 384.0f, tg7::Vertex2D(320.0f, 240.0f)), false));
+    MenuText* text = new MenuText(*m, "Ok", true);
+    m->push_back(text);
+    MenuChoice* value = new MenuChoice(*m, "Shadows", {"On"});
+    m->push_back(value);
+    struct Case {
+        MenuChoice* line;
+        int shadow;
+        float r, g, b;
+    };
+    const Case cases[] = {{text, 5, 1.0f, 1.0f, 1.0f}, {value, 8, 0.2f, 0.4f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line->get_name());
+        glColor4f(0.2f, 0.4f, 0.6f, 1.0f);
+        const std::vector<title_fixture::Primitive> drawn = title_fixture::capture([&] { c.line->draw(); });
+        GLfloat after[4];
+        glGetFloatv(GL_CURRENT_COLOR, after);
+        EXPECT_FLOAT_EQ(after[0], 0.2f);
+        EXPECT_FLOAT_EQ(after[2], 0.6f);
+        ASSERT_FALSE(drawn.empty());
+        // Each text is printed shadow + 1 times, the copy in the line's colour last.
+        const title_fixture::Primitive& last = drawn.back();
+        EXPECT_NEAR(last.vertices[0].r, c.r, 1e-3f);
+        EXPECT_NEAR(last.vertices[0].g, c.g, 1e-3f);
+        EXPECT_NEAR(last.vertices[0].b, c.b, 1e-3f);
+        const title_fixture::Primitive& first = drawn.front();
+        EXPECT_NEAR(first.vertices[0].r + first.vertices[0].g + first.vertices[0].b, 0.0f, 1e-3f);
+        EXPECT_NEAR(first.vertices[0].a, 1.0f, 1e-3f);
+    }
+}
+
 }  // namespace
