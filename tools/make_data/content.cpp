@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <future>
 #include <memory>
 
 namespace make_data {
@@ -39,14 +40,22 @@ void use_texture_folder(std::string const& folder)
     tg7::Texture::set_search_path(folder);
 }
 
-bool write_textures(std::vector<TextureFile> const& textures, std::string const& folder, std::string& error)
+// Paints and writes every texture, each on a thread of its own: the painting is most of the
+// generator's time.
+bool write_textures(std::vector<TexturePainter> const& painters, std::string const& folder, std::string& error)
 {
-    for (TextureFile const& t : textures)
-        if (!write_png(t.image, folder + "/" + t.file)) {
-            error = "cannot write " + folder + "/" + t.file;
-            return false;
+    std::vector<std::future<bool>> written;
+    for (TexturePainter const& p : painters)
+        written.push_back(std::async(std::launch::async, [&p, &folder] {
+            return write_png(p.paint(), folder + "/" + p.file);
+        }));
+    bool ok = true;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (!written[i].get() && ok) {
+            error = "cannot write " + folder + "/" + painters[i].file;
+            ok = false;
         }
-    return true;
+    return ok;
 }
 
 bool save_scene(void (*build)(tg7::Scene&), std::string const& path, std::string& error)
@@ -101,10 +110,10 @@ bool make_content(DataFolders const& data, std::string const& title_font, std::s
         error = "cannot open the title font " + title_font;
         return false;
     }
-    std::vector<TextureFile> textures = arena_textures();
-    for (TextureFile& t : sky_textures())
+    std::vector<TexturePainter> textures = arena_textures();
+    for (TexturePainter& t : sky_textures())
         textures.push_back(std::move(t));
-    textures.push_back({TITLE_PICTURE_FILE, title_picture(lettering)});
+    textures.push_back({TITLE_PICTURE_FILE, [&lettering] { return title_picture(lettering); }});
     if (!write_textures(textures, data.textures(), error))
         return false;
 

@@ -68,22 +68,34 @@ float seam_distance(float x, float period)
 
 // ---- storm arena -------------------------------------------------------------------------------
 
-// Cyan light of the floor's markings at distance d (scene units) from a marking's centre line.
-Rgba marking_glow(float d)
+// The floor's markings: the centre line and circle (neutral) and, before each pit, a line across
+// the field and a crease around the goal mouth in the colour of the side that defends it (player 1,
+// blue, at +z; player 2, red, at -z), like the score digits.
+struct Marking {
+    float distance;  // from the nearest marking's centre line, scene units
+    float side;      // 1 at player 1's end, -1 at player 2's, 0 in the middle
+};
+
+Marking marking_at(float x, float z)
 {
-    float const core = smoothstep(0.075f, 0.04f, d);
-    float const halo = std::exp(-(d * d) / (0.22f * 0.22f)) * 0.45f;
-    return rgb(0.15f, 0.6f, 0.95f) * halo + rgb(0.55f, 0.95f, 1.0f) * core;
+    float const middle = std::min({std::fabs(z), std::fabs(std::hypot(x, z) - 3.0f), std::fabs(std::hypot(x, z) - 0.35f)});
+    float const az = std::fabs(z);
+    float const crease = std::fabs(std::hypot(x, az - 12.0f) - 4.0f);
+    float const end = std::min(std::fabs(az - 11.7f), crease);
+    return end < middle ? Marking{end, z > 0 ? 1.0f : -1.0f} : Marking{middle, 0.0f};
 }
 
-// Distance to the nearest floor marking: the centre line and circle and the lines before the pits.
-float marking_distance(float x, float z)
+Rgba side_colour(float side)
 {
-    float d = std::fabs(z);
-    d = std::min(d, std::fabs(std::hypot(x, z) - 3.0f));
-    d = std::min(d, std::fabs(std::hypot(x, z) - 0.35f));
-    d = std::min(d, std::fabs(std::fabs(z) - 11.7f));
-    return d;
+    return side > 0 ? rgb(0.2f, 0.45f, 1.0f) : side < 0 ? rgb(1.0f, 0.25f, 0.2f) : rgb(0.15f, 0.6f, 0.95f);
+}
+
+// Light of a glowing marking at its distance.
+Rgba marking_glow(Marking const& m)
+{
+    float const core = smoothstep(0.075f, 0.04f, m.distance);
+    float const halo = std::exp(-(m.distance * m.distance) / (0.22f * 0.22f)) * 0.45f;
+    return side_colour(m.side) * halo + mix(side_colour(m.side), rgb(1, 1, 1), 0.55f) * core;
 }
 
 // The field floor, 20 × 24 units on one texture: steel plates of 2 × 2 units with rivets and
@@ -98,7 +110,7 @@ Image storm_floor()
         float const brushed = gradient_noise(px / 3, py / 48, 171, 11, 12) * 0.03f;
         int const plate = int(std::floor((x + 10) / 2)) + 17 * int(std::floor((z + 12) / 2));
         float const tone = 0.85f + 0.3f * hash01(plate, 3, 13);
-        Rgba c = mix(rgb(0.10f, 0.12f, 0.16f), rgb(0.24f, 0.28f, 0.34f), 0.5f + 0.5f * grain) * tone;
+        Rgba c = mix(rgb(0.07f, 0.09f, 0.13f), rgb(0.2f, 0.24f, 0.31f), 0.5f + 0.5f * grain) * tone;
         c = c + rgb(brushed, brushed, brushed);
         float const sx = seam_distance(x, 2), sz = seam_distance(z, 2);
         float const seam = std::min(sx, sz);
@@ -112,7 +124,7 @@ Image storm_floor()
                                        std::min(rz, seam_distance(z + 0.22f, 2)));
         if (rivet < 0.07f)
             c = mix(c, rgb(0.55f, 0.6f, 0.66f), smoothstep(0.07f, 0.04f, rivet));
-        return c + marking_glow(marking_distance(x, z));
+        return c + marking_glow(marking_at(x, z));
     });
 }
 
@@ -214,9 +226,10 @@ Image island_floor()
         float const gap = std::min(seam_distance(x, 1), seam_distance(z + 12 + offset, 4));
         if (gap < 0.025f)
             wood = wood * 0.3f;
-        float const d = marking_distance(x, z);
+        Marking const m = marking_at(x, z);
+        Rgba const paint = m.side > 0 ? rgb(0.2f, 0.4f, 0.85f) : m.side < 0 ? rgb(0.85f, 0.22f, 0.18f) : rgb(0.93f, 0.9f, 0.84f);
         float const worn = 0.75f + 0.25f * fbm(px / 16, py / 16, 32, 32, 3, 64);
-        return mix(wood, rgb(0.93f, 0.9f, 0.84f), smoothstep(0.075f, 0.05f, d) * worn);
+        return mix(wood, paint, smoothstep(0.075f, 0.05f, m.distance) * worn);
     });
 }
 
@@ -431,49 +444,57 @@ Image palm_trees_upright()
 // height, the rows that the title camera sees run from 45 % to 95 %.
 Image city_night_upright()
 {
-    int const width = 1024, height = 512;
+    int const width = 2048, height = 1024;
+    float const k = width / 1024.0f;  // the skyline is laid out on a 1024-wide plan
     int const horizon = int(height * 0.7f);
     Image image = paint(width, height, [&](float px, float py) {
         float const v = py / horizon;
         Rgba c = lerp3(rgb(0.005f, 0.008f, 0.04f), rgb(0.05f, 0.03f, 0.14f), rgb(0.32f, 0.12f, 0.3f),
                        smoothstep(0.2f, 1.0f, v));
         float const star = hash01(int(px), int(py), 401);
-        if (star > 0.9965f && v < 0.9f)
-            c = c + rgb(0.8f, 0.8f, 0.9f) * ((star - 0.9965f) / 0.0035f);
+        if (star > 0.999f && v < 0.9f)
+            c = c + rgb(0.8f, 0.8f, 0.9f) * (0.4f + 0.6f * (star - 0.999f) / 0.001f);
         return c;
     });
     // the moon
-    for (int y = 150; y < 230; ++y)
-        for (int x = 600; x < 680; ++x) {
-            float const d = std::hypot(x - 640.0f, y - 190.0f);
-            float const crater = 0.85f + 0.15f * fbm(x / 9.0f, y / 9.0f, 256, 256, 3, 402);
-            image.blend(x, y, rgb(0.95f, 0.92f, 0.78f) * crater, clamp01(22 - d));
-            image.blend(x, y, rgb(0.6f, 0.55f, 0.6f), clamp01(1 - (d - 22) / 30) * 0.25f);
+    float const moon_x = 640 * k, moon_y = 190 * k, moon_r = 22 * k;
+    for (int y = int(moon_y - 3 * moon_r); y < int(moon_y + 3 * moon_r); ++y)
+        for (int x = int(moon_x - 3 * moon_r); x < int(moon_x + 3 * moon_r); ++x) {
+            float const d = std::hypot(x - moon_x, y - moon_y);
+            float const crater = 0.85f + 0.15f * fbm(x / (9 * k), y / (9 * k), 256, 256, 3, 402);
+            image.blend(x, y, rgb(0.6f, 0.55f, 0.6f), clamp01(1 - (d - moon_r) / (1.4f * moon_r)) * 0.25f);
+            image.blend(x, y, rgb(0.95f, 0.92f, 0.78f) * crater, clamp01(moon_r - d));
         }
-    // two rows of buildings, the far one dim and blue
+    // two rows of buildings, the far one dim and blue, the near one with lit windows
     for (int layer = 0; layer < 2; ++layer) {
-        int x = int(37 * layer);
+        int x = int(37 * k * layer);
         int index = 0;
-        while (x < width + int(37 * layer)) {
-            int const w = 22 + int(40 * hash01(index, layer, 411));
+        while (x < width + int(37 * k * layer)) {
+            int const w = int((22 + 40 * hash01(index, layer, 411)) * k);
             float const tall = hash01(index, layer, 412);
-            int const h = (layer == 0 ? 40 : 18) + int((layer == 0 ? 110 : 70) * tall * tall);
+            int const h = int(((layer == 0 ? 40 : 18) + (layer == 0 ? 110 : 70) * tall * tall) * k);
+            // tall towers step in near their top
+            int const step = h > int(80 * k) ? int(h * 0.8f) : h + 1;
+            int const inset = int(w * 0.2f);
             Rgba const body = layer == 0 ? rgb(0.08f, 0.08f, 0.16f) : rgb(0.015f, 0.015f, 0.03f);
-            for (int yy = horizon - h; yy < horizon; ++yy)
-                for (int xx = x; xx < x + w; ++xx) {
-                    int const cx = ((xx % width) + width) % width;
+            for (int yy = horizon - h; yy < horizon; ++yy) {
+                bool const upper = horizon - yy > step;
+                for (int xx = x + (upper ? inset : 0); xx < x + w - (upper ? inset : 0); ++xx) {
                     Rgba c = body;
-                    int const wx = xx - x - 3, wy = yy - (horizon - h) - 4;
-                    if (layer == 1 && wx >= 0 && wy >= 0 && wx < w - 6 && (wx % 5) < 3 && (wy % 7) < 4) {
-                        float const lit = hash01(xx / 5 + index * 31, yy / 7, 413);
-                        if (lit > 0.55f)
+                    int const wx = xx - x - 4, wy = yy - (horizon - h) - 6;
+                    if (wx >= 0 && wy >= 0 && wx < w - 8 && (wx % 6) < 3 && (wy % 8) < 4) {
+                        float const lit = hash01(xx / 6 + index * 31, yy / 8, 413 + layer);
+                        if (layer == 1 && lit > 0.55f)
                             c = lit > 0.85f ? rgb(0.55f, 0.75f, 0.95f) : rgb(0.95f, 0.78f, 0.4f) * (0.6f + 0.4f * lit);
+                        else if (layer == 0 && lit > 0.75f)
+                            c = rgb(0.3f, 0.3f, 0.5f) * (0.6f + 0.4f * lit);
                     }
-                    image.set(cx, yy, c);
+                    image.set(((xx % width) + width) % width, yy, c);
                 }
-            if (layer == 1 && h > 90)
-                disc(image, float((x + w / 2) % width), float(horizon - h - 3), 2.0f, rgb(1.0f, 0.15f, 0.1f));
-            x += w + (layer == 0 ? 0 : int(6 * hash01(index, 9, 414)));
+            }
+            if (layer == 1 && h > int(90 * k))  // aircraft warning lights
+                disc(image, float((x + w / 2) % width), float(horizon - h - 4), 2.5f, rgb(1.0f, 0.15f, 0.1f));
+            x += w + (layer == 0 ? 0 : int(6 * k * hash01(index, 9, 414)));
             ++index;
         }
     }
@@ -481,7 +502,7 @@ Image city_night_upright()
     for (int y = horizon; y < height; ++y) {
         float const depth = float(y - horizon) / (height - horizon);
         for (int x = 0; x < width; ++x) {
-            float const ripple = gradient_noise(x / 40.0f, y / 2.0f, 25, 256, 421) * (3 + 10 * depth);
+            float const ripple = gradient_noise(x * 25.0f / width, y / (2 * k), 25, 512, 421) * (3 + 10 * depth) * k;
             int const source = horizon - 1 - (y - horizon);
             Rgba c = image.get_wrapped(int(std::lround(x + ripple)), std::max(source, 0));
             c = mix(c * 0.55f, rgb(0.01f, 0.01f, 0.03f), smoothstep(0.0f, 1.0f, depth) * 0.7f);
@@ -583,26 +604,26 @@ Image sky_marker(int width, int height)
     });
 }
 
-std::vector<TextureFile> arena_textures()
+std::vector<TexturePainter> arena_textures()
 {
     return {
-        {"storm_floor.png", storm_floor()},   {"storm_wall.png", storm_wall()},
-        {"storm_trim.png", storm_trim()},     {"storm_grate.png", storm_grate()},
-        {"storm_plate.png", storm_plate()},   {"island_floor.png", island_floor()},
-        {"island_bamboo.png", island_wall()}, {"island_rope.png", island_rope()},
-        {"island_water.png", island_water()}, {"island_planks.png", island_planks()},
+        {"storm_floor.png", storm_floor},   {"storm_wall.png", storm_wall},
+        {"storm_trim.png", storm_trim},     {"storm_grate.png", storm_grate},
+        {"storm_plate.png", storm_plate},   {"island_floor.png", island_floor},
+        {"island_bamboo.png", island_wall}, {"island_rope.png", island_rope},
+        {"island_water.png", island_water}, {"island_planks.png", island_planks},
     };
 }
 
-std::vector<TextureFile> sky_textures()
+std::vector<TexturePainter> sky_textures()
 {
     return {
-        {"storm_clouds.png", store_sky(storm_clouds_upright(), SkyKind::STORM)},
-        {"storm_clouds_env.png", storm_env()},
-        {"palm_trees.png", store_sky(palm_trees_upright(), SkyKind::ISLAND)},
-        {"palm_trees_env.png", palm_env()},
-        {"sky_city_night.png", store_sky(city_night_upright(), SkyKind::CITY)},
-        {"sky_city_night_env.png", city_env()},
+        {"storm_clouds.png", [] { return store_sky(storm_clouds_upright(), SkyKind::STORM); }},
+        {"storm_clouds_env.png", storm_env},
+        {"palm_trees.png", [] { return store_sky(palm_trees_upright(), SkyKind::ISLAND); }},
+        {"palm_trees_env.png", palm_env},
+        {"sky_city_night.png", [] { return store_sky(city_night_upright(), SkyKind::CITY); }},
+        {"sky_city_night_env.png", city_env},
     };
 }
 

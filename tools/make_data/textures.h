@@ -1,6 +1,7 @@
 #ifndef MAKE_DATA_TEXTURES_H
 #define MAKE_DATA_TEXTURES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,19 @@ struct TextureFile {
     Image image;
 };
 
-// The arena's surface textures, keyed by file name.
-std::vector<TextureFile> arena_textures();
+// A texture file and the function that paints it; painters share nothing, so they may run at once.
+struct TexturePainter {
+    std::string file;
+    std::function<Image()> paint;
+};
 
-// The sky, environment and title textures. The title picture is lettered with title_font.
-std::vector<TextureFile> sky_textures();
+// The arena's surface textures.
+std::vector<TexturePainter> arena_textures();
+
+// The sky and environment textures.
+std::vector<TexturePainter> sky_textures();
+
+// The title picture, lettered with title_font.
 Image title_picture(Font const& title_font);
 
 // Title picture layout: the stored image is TITLE_SIZE square; the picture plane shows its top
