@@ -1,0 +1,2 @@
+#include "controller.h"
+Controller::Controller(int p) : player(p) {}

@@ -1,0 +1,2 @@
+#include "gameoptions.h"
+void GameOptions::apply_to_game(GameLoop*) {}
