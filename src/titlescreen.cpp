@@ -1,6 +1,6 @@
 #include "titlescreen.h"
 
-TitleScreen::TitleScreen(GameLoop& parent, bool) : parent(parent)
+TitleScreen::TitleScreen(GameLoop&, bool)
 {
 }
 

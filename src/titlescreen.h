@@ -12,9 +12,6 @@ public:
     ~TitleScreen();
 
     void skip_to_options();  // opens the Options window
-
-private:
-    GameLoop& parent;
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include "mm3dlib/mm3dfilter.h"
 #include "src/korvanade.h"
 #include "tg7/src/poly.h"
+#include "tg7/src/texloaders2d/texloader2d_internal.h"
+#include "tg7/src/texture.h"
 
 std::unique_ptr<GameLoop> ArenaTestAccess::unloaded_game()
 {
@@ -56,6 +58,26 @@ void register_model_filters()
     }
 }
 
+void populate_data(std::string const& dir, bool link_data)
+{
+    make_dir(dir + "/data");
+    make_dir(dir + "/data/models");
+    register_model_filters();
+    for (char const* name : MODEL_FILES)
+        write_box_model(dir + "/data/models/" + name, 1.0f, 0.5f, 1.0f);
+    if (link_data) {
+        std::string const data = KORVANADE_DATA_DIR;
+        for (char const* sub : {"fonts", "scenes", "textures"})
+            link(data + "/" + sub, dir + "/data/" + sub);
+    }
+}
+
+void install_texture_loader()
+{
+    tg7::Texture2D::set_texture_loader(tg7::texloader2d_internal);
+    tg7::Texture::set_search_path("data/textures");
+}
+
 RunFolder::RunFolder(bool link_data)
 {
     char cwd[PATH_MAX];
@@ -67,16 +89,7 @@ RunFolder::RunFolder(bool link_data)
     if (!mkdtemp(pattern))
         throw std::runtime_error("cannot make a temporary folder");
     dir = pattern;
-    make_dir(dir + "/data");
-    make_dir(dir + "/data/models");
-    register_model_filters();
-    for (char const* name : MODEL_FILES)
-        write_box_model(dir + "/data/models/" + name, 1.0f, 0.5f, 1.0f);
-    if (link_data) {
-        std::string const data = KORVANADE_DATA_DIR;
-        for (char const* sub : {"fonts", "scenes", "textures"})
-            link(data + "/" + sub, dir + "/data/" + sub);
-    }
+    populate_data(dir, link_data);
     if (chdir(dir.c_str()) != 0)
         throw std::runtime_error("cannot enter " + dir);
 }

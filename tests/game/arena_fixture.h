@@ -63,9 +63,15 @@ namespace arena_fixture {
 // Registers the MM3D filter with the model registry, once per process.
 void register_model_filters();
 
-// A fresh temporary folder made the working folder for the object's life, holding data/models
-// with small stand-in models of every model the game reads (a box each, with one material).
-// With link_data, data/fonts, data/scenes and data/textures link to the build's data folder.
+// Fills dir/data/models with small stand-in models of every model the game reads (a box each,
+// with one material); with link_data, dir/data/fonts, scenes and textures link to the build's
+// data folder, so that a game object can be made in dir.
+void populate_data(std::string const& dir, bool link_data);
+
+// The scene library's texture loader and search path, as the video set-up installs them.
+void install_texture_loader();
+
+// A fresh temporary folder made the working folder for the object's life, with populate_data.
 class RunFolder {
 public:
     explicit RunFolder(bool link_data = false);

@@ -15,8 +15,6 @@
 #include "tests/game/arena_fixture.h"
 #include "tg7/src/light.h"
 #include "tg7/src/poly.h"
-#include "tg7/src/texloaders2d/texloader2d_internal.h"
-#include "tg7/src/texture.h"
 
 namespace {
 
@@ -28,8 +26,7 @@ protected:
     {
         GlTest::SetUp();
         folder.reset(new arena_fixture::RunFolder(true));
-        tg7::Texture2D::set_texture_loader(tg7::texloader2d_internal);
-        tg7::Texture::set_search_path("data/textures");
+        arena_fixture::install_texture_loader();
     }
     void TearDown() override
     {
