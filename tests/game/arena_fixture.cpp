@@ -63,13 +63,17 @@ void populate_data(std::string const& dir, bool link_data)
     make_dir(dir + "/data");
     make_dir(dir + "/data/models");
     register_model_filters();
-    for (char const* name : MODEL_FILES)
-        write_box_model(dir + "/data/models/" + name, 1.0f, 0.5f, 1.0f);
-    if (link_data) {
-        std::string const data = KORVANADE_DATA_DIR;
+    std::string const data = KORVANADE_DATA_DIR;
+    for (char const* name : MODEL_FILES) {
+        std::string const model = "/models/" + std::string(name);
+        if (link_data)
+            link(data + model, dir + "/data" + model);
+        else
+            write_box_model(dir + "/data" + model, 1.0f, 0.5f, 1.0f);
+    }
+    if (link_data)
         for (char const* sub : {"fonts", "scenes", "textures"})
             link(data + "/" + sub, dir + "/data/" + sub);
-    }
 }
 
 void install_texture_loader()

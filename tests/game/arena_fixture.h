@@ -63,9 +63,9 @@ namespace arena_fixture {
 // Registers the MM3D filter with the model registry, once per process.
 void register_model_filters();
 
-// Fills dir/data/models with small stand-in models of every model the game reads (a box each,
-// with one material); with link_data, dir/data/fonts, scenes and textures link to the build's
-// data folder, so that a game object can be made in dir.
+// Fills dir/data/models with small stand-in models of every model the arena reads (a box each,
+// with one material). With link_data, dir/data links to the build's data instead: each model
+// file, and the fonts, scenes and textures folders; a game object can then be made in dir.
 void populate_data(std::string const& dir, bool link_data);
 
 // The scene library's texture loader and search path, as the video set-up installs them.
