@@ -230,4 +230,38 @@ TEST_F(TitleRender, the_title_fills_its_camera_view_and_keeps_the_prompt_band_da
     }
 }
 
+// The title frame shows the picture upright and unmirrored: sampled across the screen, the render
+// matches the stored picture at the plane points the camera sees there.
+TEST_F(TitleRender, the_picture_shows_upright_where_the_camera_looks)
+{
+    std::unique_ptr<tg7::Scene> intro = data_files::load_scene(make_data::INTRO_FILE);
+    intro->lookup_texture(make_data::TITLE_TEXTURE)->set_tex_filters(GL_NEAREST, GL_NEAREST, true);
+    std::unique_ptr<tg7::Texture> sky(make_data::load_title_sky("sky_city_night.png"));
+    Image picture;
+    ASSERT_TRUE(make_data::read_png(data_files::path("textures/title.png"), picture));
+    make_data::TitleFrame frame;
+    frame.width = WIDTH;
+    frame.height = HEIGHT;
+    Image const title = make_data::render_title(*intro, *sky, frame);
+    float const half_h = world::TITLE_EYE[2] * std::tan(world::FOV_Y / 2 * 3.14159265f / 180);
+    float const half_w = half_h * WIDTH / HEIGHT;
+    float const texels = make_data::TITLE_SIZE / world::PICTURE_WIDTH;
+    int matched = 0, samples = 0;
+    for (int sy = 10; sy < HEIGHT; sy += 23)
+        for (int sx = 10; sx < WIDTH; sx += 29) {
+            float const x = world::TITLE_EYE[0] - half_w + (sx + 0.5f) / WIDTH * 2 * half_w;
+            float const y = world::TITLE_EYE[1] + half_h - (sy + 0.5f) / HEIGHT * 2 * half_h;
+            int const column = int(x * texels), row = int((world::PICTURE_HEIGHT - y) * texels);
+            float best = 1;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    Rgba const a = title.get(sx, sy), b = picture.get(column + i, row + j);
+                    best = std::min(best, (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b)) / 3);
+                }
+            ++samples;
+            matched += best < 0.03f;
+        }
+    EXPECT_GT(matched, samples * 9 / 10) << matched << " of " << samples;
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ typedef std::vector<std::string> Names;
 // A window of width 340 and height 175 centred at (320, 120): x1 150, y1 207.5, x2 490, y2 32.5.
 class MenuTest : public ::testing::Test {
 protected:
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
 
     std::unique_ptr<Menu> make_window(bool instant = false)
     {
@@ -386,7 +386,7 @@ protected:
     }
     void TearDown() override { logic_time = 0; }
 
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
 
     // A 512 by 384 window centred at (320, 240): x1 64, y1 432.
     std::unique_ptr<Menu> make_window(std::vector<RecordingLine*>& lines, int count, bool small)
@@ -524,7 +524,7 @@ TEST_F(MenuDrawTest, TheBoxFollowsTheCrosshairWhileOpening)
 // window asks, and the colour the window set for value lines. The colour is left as it was.
 TEST_F(MenuDrawTest, LinesDrawTheirTextOverItsShadowInTheirColour)
 {
-    ArenaTestAccess::load_fonts(*game);
+    title_fixture::load_fonts(*game);
     std::unique_ptr<Menu> m(new Menu(*game, tg7::Rect2D(512.0f, 384.0f, tg7::Vertex2D(320.0f, 240.0f)), false));
     MenuText* text = new MenuText(*m, "Ok", true);
     m->push_back(text);

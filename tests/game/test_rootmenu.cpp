@@ -27,7 +27,7 @@ std::string five_items[] = {"New Game", "Options", "About", "Quit", "Special Opt
 
 class RootMenuTest : public ::testing::Test {
 protected:
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     RootMenu menu{*game, std::begin(five_items), std::end(five_items)};
 
     void run(int updates)
@@ -153,10 +153,10 @@ protected:
     {
         GlTest::SetUp();
         title_fixture::set_overlay();
-        ArenaTestAccess::load_fonts(*game);
+        title_fixture::load_fonts(*game);
     }
 
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     std::unique_ptr<RootMenu> menu{new RootMenu(*game, std::begin(five_items), std::end(five_items))};
 
     // The glyph quads of an item drawn at full size where the root menu draws it.

@@ -148,7 +148,7 @@ protected:
         gluQuadricNormals(game->quadric, GLU_SMOOTH);
         gluQuadricTexture(game->quadric, GL_TRUE);
         gluQuadricOrientation(game->quadric, GLU_INSIDE);
-        ArenaTestAccess::load_fonts(*game);
+        title_fixture::load_fonts(*game);
         logic_time = 0;
         title.reset(new TitleScreen(*game, true));
     }
@@ -170,7 +170,7 @@ protected:
 
     std::unique_ptr<title_fixture::RunFolder> folder;
     title_fixture::RecordingMusic music;
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     std::unique_ptr<TitleScreen> title;
     std::unique_ptr<Frame> frame;  // made once the context exists
 };
@@ -224,6 +224,8 @@ TEST_F(TitleRenderTest, TheRootMenuOverTheGrid)
 
 TEST_F(TitleRenderTest, TheWindows)
 {
+    title.reset();
+    game = title_fixture::loaded_game();
     game->set_sp_option_locks(true, true, true, true, true);
     struct Case {
         const char* name;

@@ -73,7 +73,7 @@ protected:
 
     std::unique_ptr<title_fixture::RunFolder> folder;  // made once the context exists
     title_fixture::RecordingMusic music;
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     Controller contr{1};
     std::unique_ptr<TitleScreen> title;
 
@@ -108,6 +108,13 @@ protected:
     }
 
     bool exit_requested() const { return !ArenaTestAccess::loop_go(*game); }
+
+    // A game with its arena and shooters, which the New Game window reads its values from.
+    void use_loaded_game()
+    {
+        game = title_fixture::loaded_game();
+        fake_texloader::install();
+    }
 
     // At the root menu with the item grown back, as after a match.
     void at_root_menu()
@@ -332,7 +339,7 @@ TEST_F(TitleInputTable, EachPressInEachStage)
     };
     for (const InputRow& row : rows) {
         SCOPED_TRACE("stage " + std::to_string(row.stage) + ", scancode " + std::to_string(row.key));
-        game = ArenaTestAccess::unloaded();
+        game = ArenaTestAccess::unloaded_game();
         go_to(row.stage);
         hold_keys(contr, {row.key});
         EXPECT_EQ(title->input(contr), row.reported);
@@ -454,6 +461,7 @@ TEST_F(TitleScreenTest, QuitEndsTheProgramOnceTheItemHasShrunkAndOnEveryLaterUpd
 
 TEST_F(TitleScreenTest, RootItemsOpenTheirWindowsOnceShrunk)
 {
+    use_loaded_game();
     game->set_sp_option_locks(false, true, false, false, false);
     struct Case {
         int item;
@@ -478,6 +486,7 @@ TEST_F(TitleScreenTest, RootItemsOpenTheirWindowsOnceShrunk)
 
 TEST_F(TitleScreenTest, StartingANewGameEndsTheTitleAtOnce)
 {
+    use_loaded_game();
     Menu& window = open_item(0);
     for (int i = 0; i < 5; ++i)
         tap(KEY_DOWN);
@@ -492,6 +501,7 @@ TEST_F(TitleScreenTest, StartingANewGameEndsTheTitleAtOnce)
 
 TEST_F(TitleScreenTest, CancellingAWindowAnimatesAndGrowsTheRootItemBack)
 {
+    use_loaded_game();
     for (int item : {0, 1}) {
         SCOPED_TRACE(item);
         open_item(item);

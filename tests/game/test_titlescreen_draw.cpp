@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<title_fixture::RunFolder> folder;
     title_fixture::RecordingMusic music;
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     std::unique_ptr<TitleScreen> title;
 };
 
@@ -151,7 +151,7 @@ TEST_F(TitleDrawTest, TheGridScrolls)
 // The root menu and the notice line appear with the complete grid.
 TEST_F(TitleDrawTest, RootMenuAndNoticeOnlyWithTheCompleteGrid)
 {
-    ArenaTestAccess::load_fonts(*game);
+    title_fixture::load_fonts(*game);
     title->skip_to_menu();
     T::set_grid_alpha(*title, 0.095f);
     const std::size_t fading = of_kind(overlay(), Primitive::POLYGON).size();
@@ -200,7 +200,7 @@ TEST_F(TitleDrawTest, TheSceneWholeThenAsFadingPiecesWithTheTitle)
 // Each pass leaves the matrices and the state it changed as it found them.
 TEST_F(TitleDrawTest, DrawingLeavesTheStateBalanced)
 {
-    ArenaTestAccess::load_fonts(*game);
+    title_fixture::load_fonts(*game);
     struct Stage {
         const char* what;
         int shatter_time;

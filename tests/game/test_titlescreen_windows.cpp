@@ -10,6 +10,7 @@
 #include "tests/common/headless_gl.h"
 #include "tests/game/game_content.h"
 #include "tests/game/title_fixture.h"
+#include "tests/tg7/fake_texloader.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,16 @@ protected:
 
     Menu& window() { return *T::window(*title); }
 
+    // A game with its arena and shooters, which the New Game window reads its values from.
+    void use_loaded_game()
+    {
+        game = title_fixture::loaded_game();
+        fake_texloader::install();
+    }
+
     std::unique_ptr<title_fixture::RunFolder> folder;
     title_fixture::RecordingMusic music;
-    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded();
+    std::unique_ptr<GameLoop> game = ArenaTestAccess::unloaded_game();
     std::unique_ptr<TitleScreen> title;
     ScreenResolution saved_resolution = SR_NO_CHANGE;
     bool saved_windowed = false;
@@ -76,6 +84,7 @@ protected:
 
 TEST_F(TitleWindowsTest, BoxesAndInstantClose)
 {
+    use_loaded_game();
     struct Case {
         const char* name;
         void (*open)(TitleScreen&);
@@ -104,6 +113,7 @@ TEST_F(TitleWindowsTest, BoxesAndInstantClose)
 // "Play to" shows points / 5 - 1; an index outside its list leaves the line at "5".
 TEST_F(TitleWindowsTest, NewGameShowsTheGameOptions)
 {
+    use_loaded_game();
     struct Case {
         int points, ai;
         bool human;
@@ -136,6 +146,7 @@ TEST_F(TitleWindowsTest, NewGameShowsTheGameOptions)
 // The number of values of each line, as seen by stepping it round to where it started.
 TEST_F(TitleWindowsTest, NewGameValueCounts)
 {
+    use_loaded_game();
     T::open_new_game(make());
     const std::vector<std::size_t> counts = {3, 2, 4, 2, 3, 1};
     ASSERT_EQ(window().size(), counts.size());
@@ -185,7 +196,7 @@ TEST_F(TitleWindowsTest, OptionsShowTheGraphicSettings)
                                             "Video resolution", "Video mode", "Ok"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game = ArenaTestAccess::unloaded();
+        game = ArenaTestAccess::unloaded_game();
         c.set(*game);
         set_video_config(c.resolution, c.windowed ? 1 : 0);
         T::open_options(make());
@@ -330,7 +341,7 @@ TEST_F(TitleWindowsTest, TheUnlockNoticeIsTwoMainFontLines)
     for (const MenuChoice* line : window())
         EXPECT_TRUE(line->is_terminator());
     GameLoop& g = *game;
-    ArenaTestAccess::load_fonts(g);
+    title_fixture::load_fonts(g);
     // In the main font, scaled by 0.64 from the 5-unit indent, both lines fit the 512-unit box.
     for (const MenuChoice* line : window())
         EXPECT_LE(5 + 0.64f * g.text_length(line->get_name(), GameLoop::FT_MAIN), 512.0f) << line->get_name();

@@ -20,22 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-std::unique_ptr<GameLoop> ArenaTestAccess::unloaded()
-{
-    return std::unique_ptr<GameLoop>(new GameLoop(GameLoop::Unloaded()));
-}
-
-bool ArenaTestAccess::loop_go(const GameLoop& game)
-{
-    return game.loop_go;
-}
-
-void ArenaTestAccess::load_fonts(GameLoop& game)
-{
-    game.main_font.init(game_content::path("fonts/game_font.ttf").c_str(), 35);
-    game.normal_font.init(game_content::path("fonts/free_sans.ttf").c_str(), 9);
-}
-
 namespace title_fixture {
 
 namespace {
@@ -50,6 +34,19 @@ public:
 const ::testing::Environment* const flush_pools = ::testing::AddGlobalTestEnvironment(new FlushPools);
 
 }  // namespace
+
+void load_fonts(GameLoop& game)
+{
+    ArenaTestAccess::font(game, GameLoop::FT_MAIN).init(game_content::path("fonts/game_font.ttf").c_str(), 35);
+    ArenaTestAccess::font(game, GameLoop::FT_NORMAL).init(game_content::path("fonts/free_sans.ttf").c_str(), 9);
+}
+
+std::unique_ptr<GameLoop> loaded_game()
+{
+    arena_fixture::RunFolder run_folder(true);
+    arena_fixture::install_texture_loader();
+    return std::unique_ptr<GameLoop>(new GameLoop(nullptr));
+}
 
 void hold_keys(Controller& contr, const std::set<int>& scancodes)
 {
@@ -102,13 +99,6 @@ void write_title_model(const std::string& path)
     ASSERT_EQ(filter.writeFile(&model, path.c_str()), Model::ERROR_NONE);
 }
 
-// The model library reads the 3D title through the registry, as the game's start-up sets it up.
-void register_model_filters()
-{
-    static const bool registered = FilterManager::getInstance()->registerFilter(new Mm3dFilter());
-    (void)registered;
-}
-
 }  // namespace
 
 RunFolder::RunFolder() : RunFolder(Options()) {}
@@ -120,7 +110,7 @@ RunFolder::RunFolder(const Options& options) : previous(std::filesystem::current
     std::filesystem::create_directories(root / "data/scenes");
     std::filesystem::create_directories(root / "data/models");
     std::filesystem::current_path(root);
-    register_model_filters();
+    arena_fixture::register_model_filters();
     if (options.game_scene) {
         std::filesystem::create_symlink(game_content::path("textures"), root / "data/textures");
         std::filesystem::copy_file(game_content::path("scenes/intro_screen.tg7"), root / "data/scenes/intro_screen.tg7");

@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include "tests/game/arena_fixture.h"
+
 #include "controller.h"
 #include "gameloop.h"
 #include "menu.h"
@@ -23,13 +25,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// Test access to the game object's private members.
-struct ArenaTestAccess {
-    static std::unique_ptr<GameLoop> unloaded();  // settings at their defaults, nothing loaded
-    static bool loop_go(const GameLoop& game);    // false once request_exit was called
-    static void load_fonts(GameLoop& game);       // the game's two fonts from the data tree
-};
 
 // Test access to a menu window's animation state.
 struct MenuTestAccess {
@@ -63,6 +58,14 @@ struct TitleTestAccess {
 };
 
 namespace title_fixture {
+
+// Loads the game's two fonts from the data tree into a game object that has none.
+void load_fonts(GameLoop& game);
+
+// A game object with its arena, shooters and fonts, built from the generated data in a run folder
+// of its own, which is gone again when this returns (the working folder is as before). The scene
+// library's texture loader is the game's afterwards.
+std::unique_ptr<GameLoop> loaded_game();
 
 // Holds exactly the given scancodes down in the platform key state and polls the controller.
 void hold_keys(Controller& contr, const std::set<int>& scancodes);

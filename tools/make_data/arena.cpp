@@ -14,7 +14,7 @@ namespace {
 using tg7::Vertex3D;
 using namespace world;
 
-struct LightSpec {
+struct LightSetting {
     char const* name;
     float position[4];
     float ambient[4];
@@ -30,7 +30,7 @@ struct Look {
     char const* pit_texture;
     char const* platform_texture;
     Surface floor, wall, trim, pit, platform;
-    std::vector<LightSpec> lights;
+    std::vector<LightSetting> lights;
 };
 
 // The floor's diffuse alpha sets its opacity over the mirror image (alpha squared on screen).
@@ -216,7 +216,7 @@ void build_arena(tg7::Scene& scene, Theme theme)
     g.platform = surface("platform", look.platform_texture, look.platform, "platform group");
     add_walls(maker, g);
     add_body(maker, g);
-    for (LightSpec const& l : look.lights)
+    for (LightSetting const& l : look.lights)
         maker.light(l.name, l.position, l.ambient, l.diffuse, l.specular);
 }
 

@@ -2,7 +2,8 @@
 // of it for a person to look at.
 //
 //   make_data --out DATA_DIR --title-font FONT.ttf [--preview PREVIEW_DIR]
-//   make_data --data DATA_DIR --preview PREVIEW_DIR      (renders existing data only)
+//   make_data [--data DATA_DIR] --preview PREVIEW_DIR    (renders existing data only; the data
+//                                                       folder defaults to ./data, the run folder's)
 
 #include "tools/make_data/content.h"
 #include "tools/make_data/gl_context.h"
@@ -30,9 +31,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (out.empty() == data.empty() || (!out.empty() && title_font.empty()) || (!data.empty() && preview.empty())) {
+    if (out.empty() && data.empty())
+        data = "data";
+    if (!out.empty() == !data.empty() || (!out.empty() && title_font.empty()) || (!data.empty() && preview.empty())) {
         std::fprintf(stderr, "usage: make_data --out DATA_DIR --title-font FONT [--preview DIR]\n"
-                             "       make_data --data DATA_DIR --preview DIR\n");
+                             "       make_data [--data DATA_DIR] --preview DIR\n");
         return 2;
     }
     std::string error;
