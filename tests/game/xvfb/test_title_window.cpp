@@ -1,0 +1,181 @@
+// The title screen in the game's own window on a real X server: the video set-up's OpenGL mode,
+// projection and converted platform font, the game object with its arena and fonts, and the title
+// drawn as the game composes a frame (the 3D pass, then the overlay). This is where the blinking
+// "Press start!" is drawn, in the platform's font. With KORVANADE_TITLE_FRAMES set to a folder the
+// frames are written there as PPM images.
+
+#include "gameloop.h"
+#include "korvanade.h"
+#include "menu.h"
+#include "mm3dlib/model.h"
+#include "mm3d_filters.h"
+#include "mm3d_texfilters.h"
+#include "music.h"
+#include "rootmenu.h"
+#include "titlescreen.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+// After GoogleTest: AllegroGL brings in Xlib, whose None macro GoogleTest's headers define as a name.
+#include <allegro.h>
+#include <alleggl.h>
+#include <aldumb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int W = 640;
+const int H = 480;
+
+// The game's window and its game object, in the build's run folder beside its data.
+class TitleWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(KORVANADE_DATA_DIR).parent_path());
+        ASSERT_EQ(allegro_init(), 0);
+        ASSERT_EQ(install_keyboard(), 0);
+        ASSERT_EQ(install_allegro_gl(), 0);
+        ASSERT_EQ(install_timer(), 0);
+        dumb_register_packfiles();  // the title's music is read through the platform's files
+        static const int filters = std_texture_filters_init() + std_filters_init();
+        (void)filters;
+        set_video_config(SR_640_480, 1);
+        set_video_mode();
+        game.reset(new GameLoop(nullptr));
+    }
+    void TearDown() override
+    {
+        title.reset();
+        game.reset();
+        model_free_primitives();  // the element pools keep what the models gave back
+        music_shutdown();
+        allegro_exit();
+        std::filesystem::current_path(previous);
+    }
+
+    // One frame as the game draws it, read back before the flip.
+    void draw_frame(const std::string& name)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        title->draw();
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, 640, 0, 480, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        title->draw2d();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glEnable(GL_DEPTH_TEST);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        allegro_gl_flip();
+        save(name);
+    }
+
+    // White pixels in the rectangle [x0, x1) x [y0, y1) of the overlay (origin bottom left).
+    int white(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &pixels[3 * (y * W + x)];
+                n += p[0] > 220 && p[1] > 220 && p[2] > 220;
+            }
+        return n;
+    }
+
+    void save(const std::string& name) const
+    {
+        const char* folder = std::getenv("KORVANADE_TITLE_FRAMES");
+        if (!folder)
+            return;
+        FILE* f = std::fopen((std::string(folder) + "/window_" + name + ".ppm").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n%d %d\n255\n", W, H);
+        for (int y = H - 1; y >= 0; --y)
+            std::fwrite(&pixels[3 * y * W], 1, 3 * W, f);
+        std::fclose(f);
+    }
+
+    void run(int updates)
+    {
+        for (int i = 0; i < updates; ++i)
+            title->processing();
+    }
+
+    std::filesystem::path previous;
+    std::unique_ptr<GameLoop> game;
+    std::unique_ptr<TitleScreen> title;
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(3 * W * H);
+};
+
+// "Press start!" shows for 20 ticks and hides for 20, at (210, 60) scaled by 2.5.
+TEST_F(TitleWindowTest, PressStartBlinksOverTheIntro)
+{
+    ASSERT_NE(glfont, nullptr);
+    title.reset(new TitleScreen(*game, false));
+    logic_time = 0;
+    title->processing();
+    draw_frame("intro");
+    const int shown = white(205, 30, 460, 90);
+    logic_time = 20;
+    title->processing();
+    draw_frame("intro_prompt_hidden");
+    const int hidden = white(205, 30, 460, 90);
+    EXPECT_GT(shown, hidden + 300) << shown << " white pixels shown, " << hidden << " hidden";
+}
+
+TEST_F(TitleWindowTest, TheRootMenuAndTheWindows)
+{
+    struct Case {
+        const char* name;
+        int item;
+    };
+    for (const Case& c : {Case{"new_game", 0}, Case{"options", 1}, Case{"about", 2}}) {
+        SCOPED_TRACE(c.name);
+        title.reset(new TitleScreen(*game, true));
+        title->skip_to_menu();
+        run(10);
+        if (c.item == 0) {
+            draw_frame("root_menu");
+            EXPECT_GT(white(240, 40, 400, 75), 200);  // "New Game"
+        }
+        // Roll to the item and confirm it as the player would; the window opens once it has shrunk.
+        Controller contr(1);
+        for (int i = 0; i < c.item; ++i) {
+            key[KEY_RIGHT] = 1;
+            contr.poll();
+            title->input(contr);
+            key[KEY_RIGHT] = 0;
+            contr.poll();
+            run(10);
+        }
+        key[KEY_ENTER] = 1;
+        contr.poll();
+        title->input(contr);
+        key[KEY_ENTER] = 0;
+        contr.poll();
+        run(10 + 200);
+        draw_frame(c.name);
+        EXPECT_GT(white(150, 150, 490, 420), 300);
+    }
+}
+
+}  // namespace
