@@ -71,14 +71,9 @@ void Menu::open_move()
     const bool to_corner = open_phase == 0;
     const float target = to_corner ? x1 : x2;
     const float slope = to_corner ? (y1 - ENTRY_Y) / (x1 - ENTRY_X) : (y1 - y2) / (x1 - x2);
-    float& x = crosshair.x();
-    if (x < target) {
-        x += CROSSHAIR_STEP;
-        if (x > target)
-            x = target;
-    } else {
+    if (crosshair_arrived(target, CROSSHAIR_STEP))
         ++open_phase;
-    }
+    const float x = crosshair.x();
     if (open_phase == 0)
         crosshair.y() = (x - ENTRY_X) * slope + ENTRY_Y;
     else
@@ -92,18 +87,27 @@ void Menu::close_move()
     const bool to_corner = close_phase == 1;
     const float target = to_corner ? x2 : x1;
     const float slope = to_corner ? (EXIT_Y - y2) / (EXIT_X - x2) : (y2 - y1) / (x2 - x1);
-    float& x = crosshair.x();
-    if (x > target) {
-        x -= CROSSHAIR_STEP;
-        if (x < target)
-            x = target;
-    } else {
+    if (crosshair_arrived(target, -CROSSHAIR_STEP))
         ++close_phase;
-    }
+    const float x = crosshair.x();
     if (close_phase == 1)
         crosshair.y() = (x - EXIT_X) * slope + EXIT_Y;
     else
         crosshair.y() = (x - x2) * slope + y2;
+}
+
+// True when the crosshair is at the target or past it in the direction of step; otherwise it moves
+// by step along x and stops at the target.
+bool Menu::crosshair_arrived(float target, float step)
+{
+    float& x = crosshair.x();
+    const bool towards_right = step > 0.0f;
+    if (towards_right ? x >= target : x <= target)
+        return true;
+    x += step;
+    if (towards_right ? x > target : x < target)
+        x = target;
+    return false;
 }
 
 void Menu::fade_step()
@@ -169,7 +173,7 @@ void Menu::close(bool cancel)
     crosshair_scale = 1.0f;
 }
 
-void Menu::draw()
+void Menu::begin_overlay_lines(float width)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     glEnable(GL_BLEND);
@@ -177,12 +181,22 @@ void Menu::draw()
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LINE_SMOOTH);
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(1.0f);
+    glLineWidth(width);
     glDepthMask(GL_FALSE);
-    draw_frame();
+}
+
+void Menu::end_overlay_lines()
+{
     glPopAttrib();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDepthMask(GL_TRUE);
+}
+
+void Menu::draw()
+{
+    begin_overlay_lines(1.0f);
+    draw_frame();
+    end_overlay_lines();
     if (open_phase > 1)
         draw_lines();
 }

@@ -43,12 +43,19 @@ public:
     unsigned int done() const { return done_status; }
     bool is_instant_close() const { return instant_close; }
 
+    // The state the overlay's animated lines are drawn in: blending, depth test and smooth lines
+    // of the given width, no texturing, no depth writes. The end restores it and sets the colour
+    // to opaque white.
+    static void begin_overlay_lines(float width);
+    static void end_overlay_lines();
+
 private:
     friend class MenuChoice;     // lines draw with the parent's text and place values by the box
     friend struct MenuTestAccess;
 
     void open_move();   // phases 0 and 1 of the opening
     void close_move();  // phases 1 and 2 of the closing
+    bool crosshair_arrived(float target, float step);  // else one step towards target
     void fade_step();   // the crosshair shrinks; ends the opening or the closing
     void draw_frame() const;
     void draw_lines();

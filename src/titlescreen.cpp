@@ -316,18 +316,21 @@ void TitleScreen::skip_to_menu()
 
 void TitleScreen::skip_to_options()
 {
-    grid_alpha = grid_alpha_limit;
-    shatter_time = SKIPPED_SHATTER_TIME;
-    open_options_window();
-    root_menu->confirm(true);
-    root_menu->set_current(OPTIONS);
+    skip_to_window(&TitleScreen::open_options_window, OPTIONS);
 }
 
+// With four root items the notice leaves the root menu at its first item.
 void TitleScreen::skip_to_unlock_screen()
+{
+    skip_to_window(&TitleScreen::open_unlock_notification, SPECIAL_OPTIONS);
+}
+
+// The title with the intro gone, the grid shown and a window open over the confirmed root item.
+void TitleScreen::skip_to_window(void (TitleScreen::*open)(), int root_item)
 {
     grid_alpha = grid_alpha_limit;
     shatter_time = SKIPPED_SHATTER_TIME;
-    open_unlock_notification();
+    (this->*open)();
     root_menu->confirm(true);
-    root_menu->set_current(SPECIAL_OPTIONS);
+    root_menu->set_current(root_item);
 }

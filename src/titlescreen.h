@@ -62,6 +62,7 @@ private:
     void make_piece_rotations();
     void release();
 
+    void skip_to_window(void (TitleScreen::*open)(), int root_item);
     bool menu_input(Controller& contr);
     void act_on_root_item();
     void finish_window();

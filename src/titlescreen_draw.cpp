@@ -183,14 +183,7 @@ void TitleScreen::draw_start_prompt()
 void TitleScreen::draw_grid_effect()
 {
     const float t = logic_time * GRID_RATE;
-    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LINE_SMOOTH);
-    glDisable(GL_TEXTURE_2D);
-    glLineWidth(1.5f);
-    glDepthMask(GL_FALSE);
+    Menu::begin_overlay_lines(1.5f);
 
     glColor4f(0.0f, 0.5f, 0.0f, grid_alpha);
     glPushMatrix();
@@ -210,8 +203,5 @@ void TitleScreen::draw_grid_effect()
         glVertex3f(640.0f, y, GRID_DEPTH);
     }
     glEnd();
-
-    glPopAttrib();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDepthMask(GL_TRUE);
+    Menu::end_overlay_lines();
 }

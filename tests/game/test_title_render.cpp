@@ -7,6 +7,7 @@
 #include "korvanade.h"
 #include "tests/common/headless_gl.h"
 #include "tests/game/title_fixture.h"
+#include "tests/game/title_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,13 @@ namespace {
 
 using T = TitleTestAccess;
 
-const int W = 640;
-const int H = 480;
-
-struct Pixel {
-    int r, g, b;
-};
+using title_frame::H;
+using title_frame::Pixel;
+using title_frame::W;
+using title_frame::white;
 
 // A 640 by 480 framebuffer with depth and stencil, current while it lives.
-class Frame {
+class Frame : public title_frame::Picture {
 public:
     Frame()
     {
@@ -53,13 +52,11 @@ public:
         glDeleteFramebuffers(1, &fbo);
     }
 
-    // The frame as the game draws it: base state and projection, the 3D pass with lighting off,
-    // then the overlay pass with depth testing off.
+    // The frame as the game draws it, on the base state and projection of the game's video set-up.
     void draw(TitleScreen& title)
     {
         glViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glShadeModel(GL_SMOOTH);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -69,70 +66,13 @@ public:
         gluPerspective(45.0, double(W) / H, 1.0, 1000.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glDisable(GL_LIGHTING);
-        title.draw();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, 640, 0, 480, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        title.draw2d();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-        glEnable(GL_DEPTH_TEST);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    }
-
-    // Overlay coordinates, origin bottom left.
-    Pixel at(int x, int y) const
-    {
-        const unsigned char* p = &pixels[3 * (y * W + x)];
-        return {p[0], p[1], p[2]};
-    }
-
-    // Mean of one channel (0 red, 1 green, 2 blue) over the rectangle [x0, x1) x [y0, y1).
-    double mean(int x0, int y0, int x1, int y1, int channel) const
-    {
-        double sum = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                sum += pixels[3 * (y * W + x) + channel];
-        return sum / ((x1 - x0) * (y1 - y0));
-    }
-
-    // Pixels of the rectangle [x0, x1) x [y0, y1) for which the test holds.
-    template <class F>
-    int count(int x0, int y0, int x1, int y1, F test) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += test(at(x, y)) ? 1 : 0;
-        return n;
-    }
-
-    void save(const std::string& name) const
-    {
-        const char* folder = std::getenv("KORVANADE_TITLE_FRAMES");
-        if (!folder)
-            return;
-        FILE* f = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n%d %d\n255\n", W, H);
-        for (int y = H - 1; y >= 0; --y)
-            std::fwrite(&pixels[3 * y * W], 1, 3 * W, f);
-        std::fclose(f);
+        title_frame::compose(title);
+        read();
     }
 
 private:
     GLuint fbo = 0;
     GLuint buffers[2] = {};
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(3 * W * H);
 };
 
 class TitleRenderTest : public GlTest {
@@ -174,11 +114,6 @@ protected:
     std::unique_ptr<TitleScreen> title;
     std::unique_ptr<Frame> frame;  // made once the context exists
 };
-
-bool white(Pixel p)
-{
-    return p.r > 220 && p.g > 220 && p.b > 220;
-}
 
 // The grid's green sheet tints the whole frame.
 bool tinted_green(const Frame& f)

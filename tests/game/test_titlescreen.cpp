@@ -35,24 +35,8 @@ using title_fixture::hold_keys;
 
 typedef std::vector<std::string> Names;
 
-// The lines of a window: display names and, for each, the value index it shows.
-struct Line {
-    std::string name;
-    unsigned int value;
-    bool operator==(const Line& o) const { return name == o.name && value == o.value; }
-};
-std::ostream& operator<<(std::ostream& out, const Line& l)
-{
-    return out << '"' << l.name << "\" " << l.value;
-}
-
-std::vector<Line> lines_of(const Menu& m)
-{
-    std::vector<Line> lines;
-    for (const MenuChoice* c : m)
-        lines.push_back({c->get_name(), c->get_value()});
-    return lines;
-}
+using title_fixture::Line;
+using title_fixture::lines_of;
 
 class TitleScreenTest : public GlTest {
 protected:

@@ -25,24 +25,9 @@ namespace {
 
 using T = TitleTestAccess;
 
-struct Line {
-    std::string name;
-    unsigned int value;
-    bool operator==(const Line& o) const { return name == o.name && value == o.value; }
-};
-std::ostream& operator<<(std::ostream& out, const Line& l)
-{
-    return out << '"' << l.name << "\" " << l.value;
-}
+using title_fixture::Line;
+using title_fixture::lines_of;
 typedef std::vector<Line> Lines;
-
-Lines lines_of(const Menu& m)
-{
-    Lines lines;
-    for (const MenuChoice* c : m)
-        lines.push_back({c->get_name(), c->get_value()});
-    return lines;
-}
 
 class TitleWindowsTest : public GlTest {
 protected:

@@ -3,6 +3,7 @@
 #include "tests/game/game_content.h"
 #include "tests/tg7/fake_texloader.h"
 
+#include "menuchoice.h"
 #include "mm3dlib/filtermgr.h"
 #include "mm3dlib/mm3dfilter.h"
 #include "mm3dlib/model.h"
@@ -18,6 +19,7 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstdlib>
 
 namespace title_fixture {
@@ -34,6 +36,19 @@ public:
 const ::testing::Environment* const flush_pools = ::testing::AddGlobalTestEnvironment(new FlushPools);
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Line& l)
+{
+    return out << '"' << l.name << "\" " << l.value;
+}
+
+std::vector<Line> lines_of(const Menu& m)
+{
+    std::vector<Line> lines;
+    for (const MenuChoice* c : m)
+        lines.push_back({c->get_name(), c->get_value()});
+    return lines;
+}
 
 void load_fonts(GameLoop& game)
 {

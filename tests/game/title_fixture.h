@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,6 +59,16 @@ struct TitleTestAccess {
 };
 
 namespace title_fixture {
+
+// A line of a window: its display name and the value index it shows.
+struct Line {
+    std::string name;
+    unsigned int value;
+    bool operator==(const Line& o) const { return name == o.name && value == o.value; }
+};
+std::ostream& operator<<(std::ostream& out, const Line& l);
+
+std::vector<Line> lines_of(const Menu& m);  // every line of the window, in order
 
 // Loads the game's two fonts from the data tree into a game object that has none.
 void load_fonts(GameLoop& game);

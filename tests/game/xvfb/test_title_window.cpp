@@ -13,6 +13,7 @@
 #include "music.h"
 #include "rootmenu.h"
 #include "titlescreen.h"
+#include "tests/game/title_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,6 @@
 #include <vector>
 
 namespace {
-
-const int W = 640;
-const int H = 480;
 
 // The game's window and its game object, in the build's run folder beside its data.
 class TitleWindowTest : public ::testing::Test {
@@ -66,53 +64,14 @@ protected:
     // One frame as the game draws it, read back before the flip.
     void draw_frame(const std::string& name)
     {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        title->draw();
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, 640, 0, 480, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        title->draw2d();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-        glEnable(GL_DEPTH_TEST);
+        title_frame::compose(*title);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        picture.read();
         allegro_gl_flip();
-        save(name);
+        picture.save("window_" + name);
     }
 
-    // White pixels in the rectangle [x0, x1) x [y0, y1) of the overlay (origin bottom left).
-    int white(int x0, int y0, int x1, int y1) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &pixels[3 * (y * W + x)];
-                n += p[0] > 220 && p[1] > 220 && p[2] > 220;
-            }
-        return n;
-    }
-
-    void save(const std::string& name) const
-    {
-        const char* folder = std::getenv("KORVANADE_TITLE_FRAMES");
-        if (!folder)
-            return;
-        FILE* f = std::fopen((std::string(folder) + "/window_" + name + ".ppm").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "P6\n%d %d\n255\n", W, H);
-        for (int y = H - 1; y >= 0; --y)
-            std::fwrite(&pixels[3 * y * W], 1, 3 * W, f);
-        std::fclose(f);
-    }
+    int white(int x0, int y0, int x1, int y1) const { return picture.count(x0, y0, x1, y1, title_frame::white); }
 
     void run(int updates)
     {
@@ -123,7 +82,7 @@ protected:
     std::filesystem::path previous;
     std::unique_ptr<GameLoop> game;
     std::unique_ptr<TitleScreen> title;
-    std::vector<unsigned char> pixels = std::vector<unsigned char>(3 * W * H);
+    title_frame::Picture picture;
 };
 
 // "Press start!" shows for 20 ticks and hides for 20, at (210, 60) scaled by 2.5.
