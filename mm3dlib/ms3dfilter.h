@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "model.h"
 #include "modelfilter.h"
@@ -27,6 +28,13 @@ public:
     std::list<std::string> getWriteTypes() override;   // "*.ms3d"
 
     static const char MAGIC_NUMBER[];  // "MS3D000000", compared over 10 bytes
+
+private:
+    bool isEmpty(Model* model);              // no elements and no animations
+    void releaseElements(Model* model);      // gives back everything a read put in
+    // Checks the file image whole, then hands its elements to the model.
+    Model::ModelError install(Model* model, std::vector<unsigned char>& buffer,
+                              const std::string& folder);
 };
 
 #endif // MM3D_MS3DFILTER_H
