@@ -43,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     {
         Ms3dFilter filter;
         Model model;
-        filter.readFile(&model, files.input.c_str());
+        if (filter.readFile(&model, files.input.c_str()) == Model::ERROR_NONE &&
+            filter.writeFile(&model, files.output.c_str()) == Model::ERROR_NONE) {
+            Model again;
+            if (filter.readFile(&again, files.output.c_str()) != Model::ERROR_NONE)
+                std::abort();  // the writer wrote a file its own reader refuses
+        }
     }
     // The element pools keep what the model gave back; empty them so that nothing outlives
     // the input.

@@ -1,27 +1,36 @@
-// The MS3D model file filter.
+// The MS3D model file filter. Each record kind has its reader and its writer
+// side by side.
 //
 // The reader holds the whole file in one buffer and decodes it in place with
 // bounded cursors. It checks the whole file, every count against the bytes
 // that remain and every index against what it names, before it hands a single
 // element to the model, so a file it refuses leaves the model empty.
+//
+// The writer first brings the model into the format's shape (every triangle in
+// a group, no vertex shared between groups); these edits stay in the model. It
+// refuses a model whose counts the format's fields cannot hold before a byte is
+// written, and replaces the target only with a file written whole.
 
 #include "ms3dfilter.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
+#include <set>
 #include <stdint.h>
 #include <strings.h>
 #include <vector>
 
 #include "log.h"
 #include "misc.h"
+#include "weld.h"
 
 const char Ms3dFilter::MAGIC_NUMBER[] = "MS3D000000";
 
@@ -42,8 +51,30 @@ const unsigned KEYFRAME_SIZE = 16;
 const unsigned NAME_SIZE = 32;
 const unsigned PATH_SIZE = 128;
 const unsigned GROUP_NAME_LENGTH = 31;    // characters of a group name the reader keeps
+const unsigned NAME_LENGTH = 31;          // characters of a joint or material name the writer keeps
 const int32_t MIN_VERSION = 3;
 const int32_t MAX_VERSION = 4;
+const int32_t WRITE_VERSION = 4;
+
+// What the writer puts in fields the reader ignores.
+const uint8_t VERTEX_FLAGS = 1;
+const uint16_t TRIANGLE_FLAGS = 1;
+const uint8_t SMOOTHING_GROUP = 0;
+const uint8_t GROUP_FLAGS = 0;
+const float TRANSPARENCY = 1.0f;
+const uint8_t MATERIAL_MODE = 0;
+const float CURRENT_TIME = 1.0f;
+const uint8_t JOINT_FLAGS = 8;
+
+const float DEFAULT_FPS = 30.0f;          // written without a skeletal animation of a rate
+const double WELD_TOLERANCE = 0.0001;      // coincident vertices of a group are merged
+
+// What the fields of the format can hold: u16 counts and indices, signed-byte joint and
+// material indices (0 to 127), a byte for a triangle's group (0 to 255).
+const unsigned MAX_U16_COUNT = 65535;
+const unsigned MAX_JOINTS = 128;
+const unsigned MAX_MATERIALS = 128;
+const unsigned MAX_GROUPS = 256;
 
 // ---- bounded reading -------------------------------------------------------------
 
@@ -64,36 +95,41 @@ public:
     // The next `size` bytes as a cursor of their own, or false when they do not remain.
     bool record(unsigned int size, Cursor& part)
     {
-        if (size > m_left)
+        unsigned char* start;
+        if (!take(size, start))
             return false;
-        part = Cursor(m_at, size);
-        m_at += size;
-        m_left -= size;
+        part = Cursor(start, size);
         return true;
     }
 
     // A text field of `width` bytes: its characters up to the first NUL, at most `length`.
     bool text(unsigned int width, unsigned int length, std::string& out)
     {
-        if (width > m_left)
+        unsigned char* start;
+        if (!take(width, start))
             return false;
-        const char* s = reinterpret_cast<const char*>(m_at);
+        const char* s = reinterpret_cast<const char*>(start);
         out.assign(s, strnlen(s, length < width ? length : width));
-        m_at += width;
-        m_left -= width;
         return true;
     }
 
     bool skip(unsigned int size)
     {
+        unsigned char* start;
+        return take(size, start);
+    }
+
+private:
+    bool take(unsigned int size, unsigned char*& start)
+    {
         if (size > m_left)
             return false;
+        start = m_at;
         m_at += size;
         m_left -= size;
         return true;
     }
 
-private:
     unsigned char* m_at;
     unsigned int m_left;
 };
@@ -115,6 +151,30 @@ std::string lowerCase(const std::string& s)
         if (out[i] >= 'A' && out[i] <= 'Z')
             out[i] = out[i] - 'A' + 'a';
     return out;
+}
+
+// ---- writing fields ----------------------------------------------------------------
+
+template <typename T, size_t N>
+void putArray(ModelFileWriter& f, const T (&values)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        f.put(values[i]);
+}
+
+// Three doubles narrowed to floats.
+void putFloats(ModelFileWriter& f, const double* values)
+{
+    for (int i = 0; i < 3; ++i)
+        f.put((float)values[i]);
+}
+
+// A text field of `width` zero-padded bytes holding at most `length` characters of the text.
+void putText(ModelFileWriter& f, const std::string& text, unsigned width, unsigned length)
+{
+    char field[PATH_SIZE] = {0};
+    std::strncpy(field, text.c_str(), length < width ? length : width);
+    f.write(field, width);
 }
 
 // ---- what a read collects before the model takes it ---------------------------
@@ -193,6 +253,12 @@ Model::ModelError readHeader(Cursor& c)
     return Model::ERROR_NONE;
 }
 
+void writeHeader(ModelFileWriter& f)
+{
+    f.write(Ms3dFilter::MAGIC_NUMBER, MAGIC_SIZE);
+    f.put(WRITE_VERSION);
+}
+
 // ---- vertices --------------------------------------------------------------------
 
 bool readVertex(Cursor r, Model::Vertex* v)
@@ -206,6 +272,15 @@ bool readVertex(Cursor r, Model::Vertex* v)
         v->m_coord[i] = coord[i];
     v->m_jointIndex = joint;
     return true;
+}
+
+// `references`: the triangle corners that use the vertex.
+void writeVertex(ModelFileWriter& f, const Model::Vertex* v, unsigned references)
+{
+    f.put(VERTEX_FLAGS);
+    putFloats(f, v->m_coord);
+    f.put((int8_t)v->m_jointIndex);
+    f.put((uint8_t)references);
 }
 
 Model::ModelError readVertices(Cursor& c, FileContents& file)
@@ -245,6 +320,21 @@ bool readTriangle(Cursor r, Model::Triangle* t)
     return true;
 }
 
+// `group`: the last group that lists the triangle.
+void writeTriangle(ModelFileWriter& f, const Model::Triangle* t, int group)
+{
+    f.put(TRIANGLE_FLAGS);
+    for (int i = 0; i < 3; ++i)
+        f.put((uint16_t)t->m_vertexIndices[i]);
+    for (int i = 0; i < 3; ++i)
+        putFloats(f, t->m_smoothNormals[i]);
+    putArray(f, t->m_s);
+    for (int i = 0; i < 3; ++i)
+        f.put(1.0f - t->m_t[i]);
+    f.put(SMOOTHING_GROUP);
+    f.put((uint8_t)group);
+}
+
 Model::ModelError readTriangles(Cursor& c, FileContents& file)
 {
     uint16_t count;
@@ -276,7 +366,7 @@ Model::ModelError readGroup(Cursor& c, unsigned index, const FileContents& file,
     uint8_t flags;
     uint16_t count;
     if (!c.read(flags) || !c.text(NAME_SIZE, GROUP_NAME_LENGTH, g->m_name) || !c.read(count) ||
-        !c.holds(count + 1u, 2))
+        !c.holds(1, 2u * count + 1))  // the triangle indices and the material
         return Model::ERROR_UNEXPECTED_EOF;
     log_debug("group name: %s\n", g->m_name.c_str());
     g->m_triangleIndices.reserve(count);
@@ -296,6 +386,16 @@ Model::ModelError readGroup(Cursor& c, unsigned index, const FileContents& file,
         return Model::ERROR_UNEXPECTED_EOF;
     g->m_materialIndex = material;
     return Model::ERROR_NONE;
+}
+
+void writeGroup(ModelFileWriter& f, const Model::Group* g)
+{
+    f.put(GROUP_FLAGS);
+    putText(f, g->m_name, NAME_SIZE, NAME_SIZE);
+    f.put((uint16_t)g->m_triangleIndices.size());
+    for (size_t k = 0; k < g->m_triangleIndices.size(); ++k)
+        f.put((uint16_t)g->m_triangleIndices[k]);
+    f.put((int8_t)g->m_materialIndex);
 }
 
 Model::ModelError readGroups(Cursor& c, FileContents& file)
@@ -344,6 +444,29 @@ bool readMaterial(Cursor r, const std::string& folder, Model::Material* m, bool&
     return true;
 }
 
+// A texture path as the file keeps it: relative to the model's folder, with backslashes.
+void putTexturePath(ModelFileWriter& f, const std::string& folder, const std::string& path)
+{
+    char field[PATH_SIZE] = {0};
+    std::strncpy(field, getRelativePath(folder, path).c_str(), PATH_SIZE - 1);
+    replaceSlash(field);
+    f.write(field, PATH_SIZE);
+}
+
+void writeMaterial(ModelFileWriter& f, const std::string& folder, const Model::Material* m)
+{
+    putText(f, m->m_name, NAME_SIZE, NAME_LENGTH);
+    putArray(f, m->m_ambient);
+    putArray(f, m->m_diffuse);
+    putArray(f, m->m_specular);
+    putArray(f, m->m_emissive);
+    f.put(m->m_shininess);
+    f.put(TRANSPARENCY);
+    f.put(MATERIAL_MODE);
+    putTexturePath(f, folder, m->m_filename);
+    putTexturePath(f, folder, m->m_alphaFilename);
+}
+
 Model::ModelError readMaterials(Cursor& c, const std::string& folder, FileContents& file)
 {
     uint16_t count;
@@ -385,6 +508,13 @@ Model::ModelError readAnimationHeader(Cursor& c, FileContents& file)
         return Model::ERROR_BAD_DATA;
     }
     return Model::ERROR_NONE;
+}
+
+void writeAnimationHeader(ModelFileWriter& f, float framesPerSecond, int32_t totalFrames)
+{
+    f.put(framesPerSecond);
+    f.put(CURRENT_TIME);
+    f.put(totalFrames);
 }
 
 // Keyframe times must be finite when the file has an animation to put them in.
@@ -429,6 +559,75 @@ Model::ModelError readJoint(Cursor& c, FileContents& file, Model::Joint* j,
     }
     file.keyframes.push_back(keys);
     return Model::ERROR_NONE;
+}
+
+// A keyframe as the file keeps it: its time on the one time line of all animations.
+struct FileKeyframe
+{
+    float time;
+    float values[3];
+};
+
+struct JointTimeline
+{
+    std::vector<FileKeyframe> rotations;
+    std::vector<FileKeyframe> translations;
+};
+
+void writeKeyframes(ModelFileWriter& f, const std::vector<FileKeyframe>& keys)
+{
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        log_debug("keyframe time: %f\n", keys[k].time);
+        f.put(keys[k].time);
+        putArray(f, keys[k].values);
+    }
+}
+
+void writeJoint(ModelFileWriter& f, const Model::Joint* j, const std::string& parentName,
+                const JointTimeline& keys)
+{
+    f.put(JOINT_FLAGS);
+    putText(f, j->m_name, NAME_SIZE, NAME_LENGTH);
+    putText(f, parentName, NAME_SIZE, NAME_LENGTH);
+    putFloats(f, j->m_localRotation);
+    putFloats(f, j->m_localTranslation);
+    f.put((uint16_t)keys.rotations.size());
+    f.put((uint16_t)keys.translations.size());
+    log_debug("rotation: %d\n", (int)keys.rotations.size());
+    log_debug("translation: %d\n", (int)keys.translations.size());
+    writeKeyframes(f, keys.rotations);
+    writeKeyframes(f, keys.translations);
+}
+
+// Every skeletal animation laid end to end on one time line: frame f of an animation that
+// starts `offset` frames in is at (f + offset + 1) seconds per frame. Each joint's list is in
+// frame order, so its keyframes of each kind come out in time order.
+std::vector<JointTimeline> timelines(const std::vector<Model::SkelAnim*>& anims, size_t joints,
+                                     double secondsPerFrame)
+{
+    std::vector<JointTimeline> out(joints);
+    uint64_t offset = 0;
+    for (size_t a = 0; a < anims.size(); ++a)
+    {
+        const Model::SkelAnim* anim = anims[a];
+        for (size_t j = 0; j < joints && j < anim->m_keyframesByJoint.size(); ++j)
+        {
+            const Model::KeyframeList& list = anim->m_keyframesByJoint[j];
+            for (size_t k = 0; k < list.size(); ++k)
+            {
+                const Model::Keyframe* kf = list[k];
+                if (kf->m_frame >= anim->m_frameCount)
+                    continue;
+                const FileKeyframe key = {
+                    (float)((double)(kf->m_frame + offset + 1) * secondsPerFrame),
+                    {(float)kf->m_values[0], (float)kf->m_values[1], (float)kf->m_values[2]}};
+                (kf->m_isRotation ? out[j].rotations : out[j].translations).push_back(key);
+            }
+        }
+        offset += anim->m_frameCount;
+    }
+    return out;
 }
 
 // Links each joint to the first joint whose name equals its parent name ignoring case.
@@ -509,6 +708,96 @@ Model::ModelError readJoints(Cursor& c, FileContents& file)
     return Model::ERROR_NONE;
 }
 
+// Names of joints collide in a file when they are equal once cut to the characters the field
+// keeps, ignoring case, since parents are found by name that way.
+bool jointNamesCollide(const std::vector<Model::Joint*>& joints)
+{
+    std::set<std::string> seen;
+    for (size_t j = 0; j < joints.size(); ++j)
+    {
+        const std::string& name = joints[j]->m_name;
+        const std::string kept(name.c_str(), strnlen(name.c_str(), NAME_LENGTH));
+        if (!seen.insert(lowerCase(kept)).second)
+            return true;
+    }
+    return false;
+}
+
+// Brings the model into the format's shape: every corner gets a vertex of its own, the
+// triangles of no group go to a new group "Ungrouped", and the coincident vertices of each
+// group are merged again. Recorded as one operation.
+void shapeForFile(Model* model)
+{
+    const int vertices = model->getVertexCount();
+    for (int v = 0; v < vertices; ++v)
+        model->selectVertex(v);
+    unweldSelectedVertices(model);
+    const int triangles = model->getTriangleCount();
+    for (int t = 0; t < triangles; ++t)
+        model->selectTriangle(t);
+    const int groups = model->getGroupCount();
+    for (int g = 0; g < groups; ++g)
+        model->unselectGroup(g);
+    if (model->getSelectedTriangleCount() > 0)
+    {
+        weldSelectedVertices(model, WELD_TOLERANCE);
+        const int ungrouped = model->addGroup("Ungrouped");
+        if (ungrouped >= 0)
+            model->addSelectedToGroup(ungrouped);
+    }
+    for (int g = 0; g < groups; ++g)
+    {
+        model->unselectAll();
+        model->selectGroup(g);
+        weldSelectedVertices(model, WELD_TOLERANCE);
+    }
+    model->unselectAll();
+    model->operationComplete("Changes for save");
+}
+
+// The rate the file keeps: that of skeletal animation 0 when it has one above 0.
+float fileFramesPerSecond(const std::vector<Model::SkelAnim*>& anims)
+{
+    if (anims.empty() || !(anims[0]->m_framesPerSecond > 0.0))
+        return DEFAULT_FPS;
+    return (float)anims[0]->m_framesPerSecond;
+}
+
+// The text refusing a model whose counts the format's fields cannot hold; empty when they can.
+std::string countRefusal(size_t vertices, size_t triangles,
+                         const std::vector<Model::Group*>& groups, size_t materials,
+                         const std::vector<JointTimeline>& joints, uint64_t totalFrames)
+{
+    if (vertices > MAX_U16_COUNT)
+        return "An MS3D file holds at most 65535 vertices.";
+    if (triangles > MAX_U16_COUNT)
+        return "An MS3D file holds at most 65535 triangles.";
+    if (groups.size() > MAX_GROUPS)
+        return "An MS3D file holds at most 256 groups.";
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (groups[g]->m_triangleIndices.size() > MAX_U16_COUNT)
+            return "An MS3D file holds at most 65535 triangles in one group.";
+    if (materials > MAX_MATERIALS)
+        return "An MS3D file holds at most 128 materials.";
+    if (joints.size() > MAX_JOINTS)
+        return "An MS3D file holds at most 128 bone joints.";
+    if (totalFrames > (uint64_t)INT32_MAX)
+        return "An MS3D file holds at most 2147483647 animation frames.";
+    for (size_t j = 0; j < joints.size(); ++j)
+    {
+        if (joints[j].rotations.size() > MAX_U16_COUNT ||
+            joints[j].translations.size() > MAX_U16_COUNT)
+            return "An MS3D file holds at most 65535 rotation and 65535 translation keyframes "
+                   "of one bone joint.";
+        const std::vector<FileKeyframe>* kinds[2] = {&joints[j].rotations, &joints[j].translations};
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 0; i < kinds[k]->size(); ++i)
+                if (!std::isfinite((*kinds[k])[i].time))
+                    return "The animation is too long for an MS3D file at its frame rate.";
+    }
+    return std::string();
+}
+
 // Every section in file order; whatever follows the joints is ignored.
 Model::ModelError readSections(unsigned char* data, unsigned int size, const std::string& folder,
                                FileContents& file)
@@ -532,42 +821,55 @@ Model::ModelError readSections(unsigned char* data, unsigned int size, const std
     return err;
 }
 
-// ---- opening and loading files ----------------------------------------------------
+// ---- opening files ---------------------------------------------------------------------
 
-Model::ModelError openError(const char* filename)
+// Logs an open failure of either direction and gives its code: a missing file or folder 4,
+// no permission 5, anything else (a folder in the way included) 6.
+Model::ModelError openFailure(const char* filename, Model::ModelError code)
 {
-    switch (errno)
+    switch (code)
     {
-    case ENOENT:
+    case Model::ERROR_NO_FILE:
         log_error("%s: file does not exist\n", filename);
-        return Model::ERROR_NO_FILE;
-    case EPERM:
-    case EACCES:
+        return code;
+    case Model::ERROR_NO_ACCESS:
         log_error("%s: access denied\n", filename);
-        return Model::ERROR_NO_ACCESS;
+        return code;
     default:
         log_error("%s: could not open file\n", filename);
         return Model::ERROR_FILE_OPEN;
     }
 }
 
-// The whole of an open file in one buffer; false for an empty file, one that does not fit
-// the buffer or memory, and a failed read.
-bool readWhole(FILE* fp, std::vector<unsigned char>& buffer)
+// A file's bytes, read whole into one allocation of its size. Its size is taken from the
+// open file and checked before anything is allocated; the bytes are not cleared first.
+class FileImage
 {
-    struct stat st;
-    if (fstat(fileno(fp), &st) != 0 || st.st_size <= 0 || (uint64_t)st.st_size > UINT_MAX)
-        return false;
-    try
+public:
+    FileImage() : m_size(0) {}
+
+    // 7 for an empty file, one that is not a regular file (a folder), a failed read; 10 for
+    // 4 GiB or more, which the reader's 32-bit counts cannot address.
+    Model::ModelError read(std::FILE* fp)
     {
-        buffer.resize((size_t)st.st_size);
+        struct stat st;
+        if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+            return Model::ERROR_FILE_READ;
+        if ((uint64_t)st.st_size > 0xFFFFFFFFull)
+            return Model::ERROR_BAD_DATA;
+        m_size = (unsigned int)st.st_size;
+        m_bytes.reset(new unsigned char[m_size]);
+        return std::fread(m_bytes.get(), 1, m_size, fp) == m_size ? Model::ERROR_NONE
+                                                                  : Model::ERROR_FILE_READ;
     }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    return std::fread(buffer.data(), 1, buffer.size(), fp) == buffer.size();
-}
+
+    unsigned char* data() { return m_bytes.get(); }
+    unsigned int size() const { return m_size; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_bytes;
+    unsigned int m_size;
+};
 
 // ---- keyframes ---------------------------------------------------------------------
 
@@ -644,51 +946,53 @@ Model::ModelError Ms3dFilter::readFile(Model* model, const char* filename)
 {
     if (!model || !filename)
         return Model::ERROR_BAD_ARGUMENT;
+    // The file's indices count from its first element.
     if (!isEmpty(model))
     {
-        log_error("%s: a file is read only into an empty model\n", filename);
+        log_error("%s: MS3D files are read into empty models only\n", filename);
         return Model::ERROR_BAD_ARGUMENT;
     }
-    FILE* fp = std::fopen(filename, "rb");
+    errno = 0;
+    std::FILE* fp = std::fopen(filename, "rb");
     if (!fp)
-        return openError(filename);
+        return openFailure(filename, modelFileOpenError(errno));
     // The undo records of the material deletions and the animation edits are dropped, so
     // that a failure part way can take back everything the read put into the model.
     UndoOff undoOff(model);
+    Model::ModelError result;
     try
     {
         std::string full, folder, base;
         normalizePath(filename, full, folder, base);
         model->setFilename(full.c_str());
 
-        std::vector<unsigned char> buffer;
-        const bool read = readWhole(fp, buffer);
+        FileImage image;
+        result = image.read(fp);
         std::fclose(fp);
         fp = NULL;
-        if (!read)
-        {
+        if (result == Model::ERROR_FILE_READ)
             log_error("%s: could not read file\n", filename);
-            return Model::ERROR_FILE_READ;
-        }
-        return install(model, buffer, folder);
+        if (result == Model::ERROR_NONE)
+            result = install(model, image.data(), image.size(), folder);
     }
     catch (const std::bad_alloc&)
     {
         if (fp)
             std::fclose(fp);
         releaseElements(model);
-        log_error("%s: out of memory\n", filename);
-        return Model::ERROR_UNKNOWN;
+        model->setFilterSpecificError("Not enough memory to read the MS3D file.");
+        result = Model::ERROR_FILTER_SPECIFIC;
     }
+    return result;
 }
 
 // Reads the file image into the model; nothing reaches the model unless the whole file is
 // sound.
-Model::ModelError Ms3dFilter::install(Model* model, std::vector<unsigned char>& buffer,
+Model::ModelError Ms3dFilter::install(Model* model, unsigned char* data, unsigned int size,
                                       const std::string& folder)
 {
     FileContents file;
-    Model::ModelError err = readSections(buffer.data(), buffer.size(), folder, file);
+    Model::ModelError err = readSections(data, size, folder, file);
     if (err != Model::ERROR_NONE)
         return err;
 
@@ -724,9 +1028,101 @@ Model::ModelError Ms3dFilter::install(Model* model, std::vector<unsigned char>& 
     return Model::ERROR_NONE;
 }
 
-Model::ModelError Ms3dFilter::writeFile(Model*, const char*)
+Model::ModelError Ms3dFilter::writeFile(Model* model, const char* filename)
 {
-    return Model::ERROR_UNSUPPORTED_OPERATION;
+    if (!model || !filename || !filename[0])
+        return Model::ERROR_BAD_ARGUMENT;
+    if (jointNamesCollide(getJointList(model)))
+    {
+        model->setFilterSpecificError("Bone joints must have unique names.");
+        return Model::ERROR_FILTER_SPECIFIC;
+    }
+    // The target is checked as opening it would, but neither created nor emptied.
+    ModelFileWriter file(filename);
+    const Model::ModelError target = file.checkTarget();
+    if (target != Model::ERROR_NONE)
+        return openFailure(filename, target);
+    std::string text;
+    try
+    {
+        std::string full, folder, base;
+        normalizePath(filename, full, folder, base);
+        shapeForFile(model);
+        text = writeModel(model, folder, file);
+        if (text.empty())
+            return Model::ERROR_NONE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        text = "Not enough memory to write the MS3D file.";
+    }
+    model->setFilterSpecificError(text.c_str());
+    return Model::ERROR_FILTER_SPECIFIC;
+}
+
+// Writes the shaped model whole into the temporary file and puts it in the target's place;
+// the text of a refusal or failure, empty on success.
+std::string Ms3dFilter::writeModel(Model* model, const std::string& folder, ModelFileWriter& file)
+{
+    const std::vector<Model::Vertex*>& vertices = getVertexList(model);
+    const std::vector<Model::Triangle*>& triangles = getTriangleList(model);
+    const std::vector<Model::Group*>& groups = getGroupList(model);
+    const std::vector<Model::Material*>& materials = getMaterialList(model);
+    const std::vector<Model::Joint*>& joints = getJointList(model);
+    const std::vector<Model::SkelAnim*>& anims = getSkelList(model);
+
+    const float framesPerSecond = fileFramesPerSecond(anims);
+    const std::vector<JointTimeline> keys =
+        timelines(anims, joints.size(), 1.0 / (double)framesPerSecond);
+    uint64_t totalFrames = 0;
+    for (size_t a = 0; a < anims.size(); ++a)
+        totalFrames += anims[a]->m_frameCount;
+    const std::string refusal = countRefusal(vertices.size(), triangles.size(), groups,
+                                             materials.size(), keys, totalFrames);
+    if (!refusal.empty())
+        return refusal;
+
+    std::vector<unsigned> references(vertices.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (int i = 0; i < 3; ++i)
+            if (triangles[t]->m_vertexIndices[i] < vertices.size())
+                ++references[triangles[t]->m_vertexIndices[i]];
+    std::vector<int> groupOf(triangles.size(), -1);
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t k = 0; k < groups[g]->m_triangleIndices.size(); ++k)
+        {
+            const int t = groups[g]->m_triangleIndices[k];
+            if (t >= 0 && t < (int)triangles.size())
+                groupOf[t] = (int)g;
+        }
+
+    if (!file.open())
+        return file.errorText();
+    writeHeader(file);
+    file.put((uint16_t)vertices.size());
+    for (size_t v = 0; v < vertices.size(); ++v)
+        writeVertex(file, vertices[v], references[v]);
+    file.put((uint16_t)triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t)
+        writeTriangle(file, triangles[t], groupOf[t]);
+    file.put((uint16_t)groups.size());
+    for (size_t g = 0; g < groups.size(); ++g)
+        writeGroup(file, groups[g]);
+    file.put((uint16_t)materials.size());
+    for (size_t m = 0; m < materials.size(); ++m)
+        writeMaterial(file, folder, materials[m]);
+    writeAnimationHeader(file, framesPerSecond, (int32_t)totalFrames);
+    file.put((uint16_t)joints.size());
+    for (size_t j = 0; j < joints.size(); ++j)
+    {
+        const int parent = joints[j]->m_parent;
+        const std::string parentName =
+            parent >= 0 && parent < (int)joints.size() ? joints[parent]->m_name : std::string();
+        writeJoint(file, joints[j], parentName, keys[j]);
+    }
+    if (!file.commit())
+        return file.errorText();
+    return std::string();
 }
 
 bool Ms3dFilter::isSupported(const char* filename)

@@ -5,7 +5,6 @@
 
 #include <list>
 #include <string>
-#include <vector>
 
 #include "model.h"
 #include "modelfilter.h"
@@ -33,8 +32,11 @@ private:
     bool isEmpty(Model* model);              // no elements and no animations
     void releaseElements(Model* model);      // gives back everything a read put in
     // Checks the file image whole, then hands its elements to the model.
-    Model::ModelError install(Model* model, std::vector<unsigned char>& buffer,
+    Model::ModelError install(Model* model, unsigned char* data, unsigned int size,
                               const std::string& folder);
+    // Writes the model, already in the format's shape, whole into the file; the text of a
+    // refusal or failure, empty on success.
+    std::string writeModel(Model* model, const std::string& folder, ModelFileWriter& file);
 };
 
 #endif // MM3D_MS3DFILTER_H

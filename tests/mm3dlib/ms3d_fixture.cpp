@@ -65,21 +65,21 @@ std::string File::bytes() const
     put(out, (uint16_t)vertices.size());
     for (const Vertex& v : vertices)
     {
-        put(out, (uint8_t)1);
+        put(out, v.flags);
         putArray(out, v.coord);
         put(out, v.joint);
-        put(out, (uint8_t)3);
+        put(out, v.references);
     }
     put(out, (uint16_t)triangles.size());
     for (const Triangle& t : triangles)
     {
-        put(out, (uint16_t)1);
+        put(out, t.flags);
         putArray(out, t.corners);
         for (int i = 0; i < 3; ++i)
             putArray(out, t.normals[i]);
         putArray(out, t.s);
         putArray(out, t.t);
-        put(out, (uint8_t)1);
+        put(out, t.smoothing);
         put(out, t.group);
     }
     put(out, (uint16_t)groups.size());
@@ -101,8 +101,8 @@ std::string File::bytes() const
         putArray(out, m.specular);
         putArray(out, m.emissive);
         put(out, m.shininess);
-        put(out, 1.0f);
-        put(out, (uint8_t)0);
+        put(out, m.transparency);
+        put(out, m.mode);
         putText(out, m.texture, 128);
         putText(out, m.alpha, 128);
     }
@@ -112,7 +112,7 @@ std::string File::bytes() const
     put(out, (uint16_t)joints.size());
     for (const Joint& j : joints)
     {
-        put(out, (uint8_t)8);
+        put(out, j.flags);
         putText(out, j.name, 32);
         putText(out, j.parent, 32);
         putArray(out, j.rotation);
@@ -123,6 +123,135 @@ std::string File::bytes() const
         putKeyframes(out, j.translations);
     }
     return out + trailing;
+}
+
+namespace
+{
+// Reads the fields of a file image in order; every read fails once the bytes are used up.
+class Parser
+{
+public:
+    explicit Parser(const std::string& bytes) : m_bytes(bytes), m_at(0), m_ok(true) {}
+
+    template <typename T>
+    T get()
+    {
+        T value{};
+        if (m_at + sizeof(T) > m_bytes.size())
+            m_ok = false;
+        else
+            std::memcpy(&value, m_bytes.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return value;
+    }
+
+    template <typename T, size_t N>
+    void getArray(T (&values)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            values[i] = get<T>();
+    }
+
+    std::string text(size_t width)
+    {
+        std::string field;
+        if (m_at + width > m_bytes.size())
+            m_ok = false;
+        else
+            field = m_bytes.substr(m_at, width);
+        m_at += width;
+        return field.substr(0, field.find('\0'));
+    }
+
+    std::vector<Keyframe> keyframes(unsigned count)
+    {
+        std::vector<Keyframe> keys(count);
+        for (Keyframe& k : keys)
+        {
+            k.time = get<float>();
+            getArray(k.values);
+        }
+        return keys;
+    }
+
+    bool ok() const { return m_ok; }
+
+private:
+    const std::string& m_bytes;
+    size_t m_at;
+    bool m_ok;
+};
+}  // namespace
+
+bool parse(const std::string& bytes, File& f)
+{
+    Parser p(bytes);
+    f = File();
+    f.magic = p.text(10);
+    f.version = p.get<int32_t>();
+    f.vertices.resize(p.get<uint16_t>());
+    for (Vertex& v : f.vertices)
+    {
+        v.flags = p.get<uint8_t>();
+        p.getArray(v.coord);
+        v.joint = p.get<int8_t>();
+        v.references = p.get<uint8_t>();
+    }
+    f.triangles.resize(p.ok() ? p.get<uint16_t>() : 0);
+    for (Triangle& t : f.triangles)
+    {
+        t.flags = p.get<uint16_t>();
+        p.getArray(t.corners);
+        for (int i = 0; i < 3; ++i)
+            p.getArray(t.normals[i]);
+        p.getArray(t.s);
+        p.getArray(t.t);
+        t.smoothing = p.get<uint8_t>();
+        t.group = p.get<uint8_t>();
+    }
+    f.groups.resize(p.ok() ? p.get<uint16_t>() : 0);
+    for (Group& g : f.groups)
+    {
+        p.get<uint8_t>();
+        g.name = p.text(32);
+        g.triangles.resize(p.ok() ? p.get<uint16_t>() : 0);
+        for (uint16_t& t : g.triangles)
+            t = p.get<uint16_t>();
+        g.material = p.get<int8_t>();
+    }
+    f.materials.resize(p.ok() ? p.get<uint16_t>() : 0);
+    for (Material& m : f.materials)
+    {
+        m.name = p.text(32);
+        p.getArray(m.ambient);
+        p.getArray(m.diffuse);
+        p.getArray(m.specular);
+        p.getArray(m.emissive);
+        m.shininess = p.get<float>();
+        m.transparency = p.get<float>();
+        m.mode = p.get<uint8_t>();
+        m.texture = p.text(128);
+        m.alpha = p.text(128);
+    }
+    f.framesPerSecond = p.get<float>();
+    f.currentTime = p.get<float>();
+    f.totalFrames = p.get<int32_t>();
+    f.joints.resize(p.ok() ? p.get<uint16_t>() : 0);
+    for (Joint& j : f.joints)
+    {
+        j.flags = p.get<uint8_t>();
+        j.name = p.text(32);
+        j.parent = p.text(32);
+        p.getArray(j.rotation);
+        p.getArray(j.position);
+        const unsigned rotations = p.get<uint16_t>();
+        const unsigned translations = p.get<uint16_t>();
+        if (!p.ok())
+            break;
+        j.rotations = p.keyframes(rotations);
+        j.translations = p.keyframes(translations);
+    }
+    return p.ok();
 }
 
 File sample()

@@ -15,6 +15,8 @@ struct Vertex
 {
     float coord[3];
     int8_t joint;
+    uint8_t flags = 1;       // the fields the reader ignores, as parsed from a written file
+    uint8_t references = 3;
 };
 
 struct Triangle
@@ -24,11 +26,13 @@ struct Triangle
     float s[3];
     float t[3];  // as stored in the file: 1 - the model's t
     uint8_t group;
+    uint16_t flags = 1;
+    uint8_t smoothing = 1;
 };
 
 struct Group
 {
-    std::string name;
+    std::string name;  // from a parsed file: all 32 bytes up to the first NUL
     std::vector<uint16_t> triangles;
     int8_t material;
 };
@@ -43,6 +47,8 @@ struct Material
     float shininess;
     std::string texture;
     std::string alpha;
+    float transparency = 1.0f;
+    uint8_t mode = 0;
 };
 
 struct Keyframe
@@ -59,6 +65,7 @@ struct Joint
     float position[3];
     std::vector<Keyframe> rotations;
     std::vector<Keyframe> translations;
+    uint8_t flags = 8;
 };
 
 // The sections of one file, in file order.
@@ -89,6 +96,10 @@ struct File
 //              root: rotation keyframes at 2/30 and 4/30, translation at 3/30
 //              arm:  translation keyframe at 10/30
 File sample();
+
+// The sections of a file image whole up to its joints; false when it ends early. Text fields
+// are taken up to their first NUL.
+bool parse(const std::string& bytes, File& file);
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

@@ -140,6 +140,56 @@ TEST_F(Ms3dReadTest, ReadsEveryRecordOfTheSample)
     EXPECT_NEAR(std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]), 1.0, 1e-6);
 }
 
+TEST_F(Ms3dReadTest, KeyframesLandOnTheirNearestFrame)
+{
+    File f = ms3d_fixture::sample();
+    f.joints[0].rotations.push_back({11.0f / 30, {0, 0, 0}});     // past the last frame
+    f.joints[0].translations.push_back({5.4f / 30, {1, 1, 1}});   // nearest: frame 4
+    f.joints[0].translations.push_back({0.4f / 30, {2, 2, 2}});   // before the first frame
+    f.joints[0].translations.push_back({0.0f, {3, 3, 3}});
+    ModelProbe m;
+    ASSERT_EQ(read(f, m), Model::ERROR_NONE);
+    ASSERT_EQ(m.getAnimCount(Model::ANIMMODE_SKELETAL), 1u);
+    EXPECT_EQ(m.getAnimName(Model::ANIMMODE_SKELETAL, 0), std::string("Keyframe"));
+    EXPECT_EQ(m.getAnimFPS(Model::ANIMMODE_SKELETAL, 0), 30.0);
+    EXPECT_EQ(m.getAnimFrameCount(Model::ANIMMODE_SKELETAL, 0), 10u);
+
+    const struct
+    {
+        unsigned joint;
+        unsigned frame;
+        bool rotation;
+        double x;
+    } expected[] = {
+        {0, 1, true, 1}, {0, 3, true, 4}, {0, 2, false, 7}, {0, 4, false, 1}, {1, 9, false, 0},
+    };
+    unsigned found = 0;
+    for (unsigned j = 0; j < 2; ++j)
+        found += m.m_skelAnims[0]->m_keyframesByJoint[j].size();
+    EXPECT_EQ(found, 5u);
+    for (const auto& e : expected)
+    {
+        double x = -1, y, z;
+        EXPECT_TRUE(m.getSkelAnimKeyframe(0, e.frame, e.joint, e.rotation, x, y, z))
+            << e.joint << " at " << e.frame;
+        EXPECT_EQ(x, e.x) << e.joint << " at " << e.frame;
+    }
+}
+
+TEST_F(Ms3dReadTest, WithoutFramesTheKeyframesAreDropped)
+{
+    for (int32_t frames : {0, -5})
+    {
+        File f = ms3d_fixture::sample();
+        f.totalFrames = frames;
+        ModelProbe m;
+        ASSERT_EQ(read(f, m), Model::ERROR_NONE);
+        EXPECT_TRUE(m.m_skelAnims.empty());
+        EXPECT_EQ(m.m_numFrames, frames);
+        EXPECT_EQ(m.m_joints.size(), 2u);
+    }
+}
+
 TEST_F(Ms3dReadTest, KeepsFieldsToTheirWidth)
 {
     File f = ms3d_fixture::sample();
