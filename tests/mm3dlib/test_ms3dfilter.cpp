@@ -3,6 +3,9 @@
 
 #include "mm3dlib/ms3dfilter.h"
 
+#include "mm3dlib/filtermgr.h"
+#include "mm3dlib/mm3dfilter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/model_fixture.h"
 #include "tests/mm3dlib/ms3d_fixture.h"
 #include "tests/mm3dlib/texture_fixture.h"
@@ -278,6 +282,21 @@ TEST_F(Ms3dReadTest, OpenAndReadFailures)
     EXPECT_TRUE(empty(m));
 }
 
+TEST_F(Ms3dReadTest, AFileThatMayNotBeReadIsRefused)
+{
+    chmod(m_dir.path("").c_str(), 0777);
+    ms3d_fixture::writeFile(m_dir.path("secret.ms3d"), ms3d_fixture::sample().bytes());
+    chmod(m_dir.path("secret.ms3d").c_str(), 0200);
+    std::string text;
+    const int result = asUnprivileged(
+        [&](std::string&) {
+            ModelProbe m;
+            return (int)m_filter.readFile(&m, m_dir.path("secret.ms3d").c_str());
+        },
+        text);
+    EXPECT_EQ(result, Model::ERROR_NO_ACCESS);
+}
+
 TEST_F(Ms3dReadTest, HeaderChecks)
 {
     const std::string good = ms3d_fixture::sample().bytes();
@@ -414,6 +433,26 @@ TEST_F(Ms3dReadTest, ParentsMayFollowTheirChildren)
     ASSERT_EQ(read(f, m), Model::ERROR_NONE);
     EXPECT_EQ(m.m_joints[0]->m_parent, 1);
     EXPECT_EQ(m.m_joints[1]->m_parent, -1);
+}
+
+// As the game registers them: the registry hands ".ms3d" names to this filter, and a loaded
+// model records nothing of its load but records the edits after it.
+TEST_F(Ms3dReadTest, ReadsAndWritesThroughTheRegistry)
+{
+    FilterManager::release();
+    FilterManager* registry = FilterManager::getInstance();
+    registry->registerFilter(new Mm3dFilter());
+    registry->registerFilter(new Ms3dFilter());
+    ms3d_fixture::writeFile(m_dir.path("a.MS3D"), ms3d_fixture::sample().bytes());
+    ModelProbe m;
+    ASSERT_EQ(registry->readFile(&m, m_dir.path("a.MS3D").c_str()), Model::ERROR_NONE);
+    EXPECT_EQ(m.m_joints.size(), 2u);
+    EXPECT_EQ(m.getAnimCount(Model::ANIMMODE_SKELETAL), 1u);
+    EXPECT_TRUE(m.m_undoEnabled);
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_EQ(registry->writeFile(&m, m_dir.path("b.ms3d").c_str()), Model::ERROR_NONE);
+    EXPECT_TRUE(m.canUndo());  // the writer's edits
+    FilterManager::release();
 }
 
 // ---- files of other tools ----------------------------------------------------------------

@@ -9,11 +9,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "tests/common/file_size_limit.h"
+#include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/model_fixture.h"
 #include "tests/mm3dlib/ms3d_fixture.h"
 #include "tests/mm3dlib/texture_fixture.h"
@@ -392,6 +394,47 @@ TEST_F(Ms3dWriteTest, AFailedWriteKeepsTheOldFile)
     EXPECT_NE(text.find("File too large"), std::string::npos) << text;
     EXPECT_EQ(ms3d_fixture::readFile(path("out.ms3d")), "old content");
     EXPECT_FALSE(std::filesystem::exists(path("out.ms3d.tmp")));
+}
+
+TEST_F(Ms3dWriteTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)
+{
+    const auto writeAs = [&](const std::string& name, std::string& text) {
+        return asUnprivileged(
+            [&](std::string& out) {
+                ModelProbe m;
+                model_fixture::build(m);
+                const int result = write(m, name);
+                out = m.getFilterSpecificError();
+                return result;
+            },
+            text);
+    };
+    std::string text;
+    chmod(path("").c_str(), 0777);
+
+    ms3d_fixture::writeFile(path("locked.ms3d"), "old content");
+    chmod(path("locked.ms3d").c_str(), 0444);
+    EXPECT_EQ(writeAs("locked.ms3d", text), Model::ERROR_NO_ACCESS);
+    EXPECT_EQ(ms3d_fixture::readFile(path("locked.ms3d")), "old content");
+    EXPECT_FALSE(std::filesystem::exists(path("locked.ms3d.tmp")));
+
+    std::filesystem::create_directory(path("shut"));
+    chmod(path("shut").c_str(), 0555);
+    EXPECT_EQ(writeAs("shut/new.ms3d", text), Model::ERROR_NO_ACCESS);
+    EXPECT_TRUE(std::filesystem::is_empty(path("shut")));
+
+    // A file of another user in a sticky folder: writable, but it cannot be replaced.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the rename failure needs a file of another user";
+    std::filesystem::create_directory(path("sticky"));
+    chmod(path("sticky").c_str(), 01777);
+    ms3d_fixture::writeFile(path("sticky/theirs.ms3d"), "old content");
+    chmod(path("sticky/theirs.ms3d").c_str(), 0666);
+    EXPECT_EQ(writeAs("sticky/theirs.ms3d", text), Model::ERROR_FILTER_SPECIFIC);
+    EXPECT_NE(text.find(path("sticky/theirs.ms3d")), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EPERM)), std::string::npos) << text;
+    EXPECT_EQ(ms3d_fixture::readFile(path("sticky/theirs.ms3d")), "old content");
+    EXPECT_FALSE(std::filesystem::exists(path("sticky/theirs.ms3d.tmp")));
 }
 
 // A model whose counts the format's fields cannot hold is refused after the writer's edits and
