@@ -1,5 +1,6 @@
 #include "tests/mm3dlib/model_fixture.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -261,6 +262,54 @@ void buildAnimations(Model& m)
                 c[1] = (double)f;
                 c[2] = -(double)v;
             }
+}
+
+void buildChainSkeleton(Model& m)
+{
+    const double none[3] = {0, 0, 0};
+    const double along[3] = {1, 0, 0};
+    appendJoint(m, -1, none, none);
+    appendJoint(m, 0, none, along);
+    joints(m)[0]->m_name = "root";
+    joints(m)[1]->m_name = "arm";
+    appendVertex(m, 2, 0, 0, 1);
+    appendVertex(m, 0, 1, 0, 0);
+    appendVertex(m, 0, 0, 1, -1);
+    appendTriangle(m, 0, 1, 2);
+    m.setupJoints();
+    m.setAnimationLooping(false);
+
+    const double quarter = M_PI / 2;
+    appendSkelAnim(m, "swing", 4, 10.0);
+    appendKeyframe(m, 0, 0, 0, true, 0, 0, 0);
+    appendKeyframe(m, 0, 0, 2, true, 0, 0, quarter);
+    appendKeyframe(m, 0, 1, 1, false, 0, 0, 0);
+    appendKeyframe(m, 0, 1, 3, false, 0, 2, 0);
+    appendSkelAnim(m, "lift", 2, 10.0);
+    appendKeyframe(m, 1, 0, 0, false, 0, 0, 0);
+    appendKeyframe(m, 1, 0, 1, false, 0, 0, 3);
+    appendSkelAnim(m, "nod", 4, 24.0);
+    appendKeyframe(m, 2, 0, 2, true, 0, 0, -quarter);
+    appendKeyframe(m, 2, 1, 2, true, 0, 0, quarter);
+}
+
+void buildChain(Model& m)
+{
+    buildChainSkeleton(m);
+    appendFrameAnim(m, "bend", 3, 5.0);
+    appendFrameAnim(m, "stretch", 2, 8.0);
+    for (size_t a = 0; a < frameAnims(m).size(); ++a)
+    {
+        Model::FrameAnim* anim = frameAnims(m)[a];
+        for (size_t f = 0; f < anim->m_frames.size(); ++f)
+            for (size_t v = 0; v < anim->m_frames[f]->size(); ++v)
+            {
+                double* c = (*anim->m_frames[f])[v]->m_coord;
+                c[0] = 100.0 * a + 10.0 * f + v;
+                c[1] = (double)f;
+                c[2] = -(double)v;
+            }
+    }
 }
 
 std::ostream& operator<<(std::ostream& out, const Shown& s)
