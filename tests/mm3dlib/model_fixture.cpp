@@ -1,5 +1,6 @@
 #include "tests/mm3dlib/model_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -298,18 +299,21 @@ void buildChain(Model& m)
     buildChainSkeleton(m);
     appendFrameAnim(m, "bend", 3, 5.0);
     appendFrameAnim(m, "stretch", 2, 8.0);
-    for (size_t a = 0; a < frameAnims(m).size(); ++a)
+    for (unsigned a = 0; a < frameAnims(m).size(); ++a)
     {
         Model::FrameAnim* anim = frameAnims(m)[a];
-        for (size_t f = 0; f < anim->m_frames.size(); ++f)
-            for (size_t v = 0; v < anim->m_frames[f]->size(); ++v)
+        for (unsigned f = 0; f < anim->m_frames.size(); ++f)
+            for (unsigned v = 0; v < anim->m_frames[f]->size(); ++v)
             {
-                double* c = (*anim->m_frames[f])[v]->m_coord;
-                c[0] = 100.0 * a + 10.0 * f + v;
-                c[1] = (double)f;
-                c[2] = -(double)v;
+                const std::array<double, 3> p = chainFrame(a, f, v);
+                std::copy(p.begin(), p.end(), (*anim->m_frames[f])[v]->m_coord);
             }
     }
+}
+
+std::array<double, 3> chainFrame(unsigned a, unsigned f, unsigned v)
+{
+    return {100.0 * a + 10.0 * f + v, (double)f, -(double)v};
 }
 
 std::ostream& operator<<(std::ostream& out, const Shown& s)
@@ -383,6 +387,14 @@ std::array<double, 3> jointAt(const Model& m, unsigned joint)
 {
     std::array<double, 3> p = {0, 0, 0};
     m.getBoneJointCoords(joint, p.data());
+    return p;
+}
+
+std::array<double, 3> frameVertexAt(const Model& m, unsigned anim, unsigned frame,
+                                    unsigned vertex)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getFrameAnimVertexCoords(anim, frame, vertex, p[0], p[1], p[2]);
     return p;
 }
 

@@ -184,6 +184,8 @@ void buildAnimations(Model& model);
 void buildChain(Model& model);
 // The chain above without its frame animations.
 void buildChainSkeleton(Model& model);
+// Where the chain puts vertex v in frame f of frame animation a.
+std::array<double, 3> chainFrame(unsigned a, unsigned f, unsigned v);
 
 // What a model shows: its animation mode, current animation and frame.
 struct Shown
@@ -216,6 +218,10 @@ Matrix rotationZ(double radians);
 // model cannot give them.
 std::array<double, 3> vertexAt(const Model& model, unsigned vertex);
 std::array<double, 3> jointAt(const Model& model, unsigned joint);
+// A vertex's position in a frame of a frame animation (its base position where the frame holds
+// none); zeros when the model cannot give it.
+std::array<double, 3> frameVertexAt(const Model& model, unsigned anim, unsigned frame,
+                                    unsigned vertex);
 
 // Whether the model recorded anything since the last call: closes the open operation under a
 // name of its own and looks whether it became the one to undo. Undo must be on.

@@ -120,25 +120,12 @@ const std::vector<Pose> SWING = {
     {3, {-2, 2, 0}, {-1, 0, 0}},
 };
 
-Point3 frameAt(const Model& m, unsigned anim, unsigned frame, unsigned vertex)
-{
-    Point3 p = {0, 0, 0};
-    EXPECT_TRUE(m.getFrameAnimVertexCoords(anim, frame, vertex, p[0], p[1], p[2]));
-    return p;
-}
-
-// The chain's frame positions: vertex v of frame f of animation a (as built).
-Point3 chainFrame(unsigned a, unsigned f, unsigned v)
-{
-    return {100.0 * a + 10.0 * f + v, (double)f, -(double)v};
-}
-
 // Frame `frame` of frame animation `anim` holds, for every vertex, `want(vertex)`.
 void expectFrame(const Model& m, unsigned anim, unsigned frame,
                  const std::function<Point3(unsigned)>& want)
 {
     for (unsigned v = 0; v < (unsigned)m.getVertexCount(); ++v)
-        expectNear(frameAt(m, anim, frame, v), want(v),
+        expectNear(frameVertexAt(m, anim, frame, v), want(v),
                    "frame animation " + std::to_string(anim) + " frame " +
                        std::to_string(frame) + " vertex " + std::to_string(v));
 }
@@ -406,9 +393,9 @@ TEST(ModelCompound, ConvertSamplesTheSkeletalPoses)
     for (const auto& s : samples)
     {
         const std::string at = "frame " + std::to_string(s.frame);
-        expectNear(frameAt(m, 2, s.frame, 0), s.v0, at + " vertex 0");
-        expectNear(frameAt(m, 2, s.frame, 1), s.v1, at + " vertex 1");
-        expectNear(frameAt(m, 2, s.frame, 2), {0, 0, 1}, at + " vertex 2");
+        expectNear(frameVertexAt(m, 2, s.frame, 0), s.v0, at + " vertex 0");
+        expectNear(frameVertexAt(m, 2, s.frame, 1), s.v1, at + " vertex 1");
+        expectNear(frameVertexAt(m, 2, s.frame, 2), {0, 0, 1}, at + " vertex 2");
     }
 
     // The model is left without an animation, in the bind pose.
@@ -438,9 +425,9 @@ TEST(ModelCompound, ConvertLeavesAnimationModeWhateverWasShown)
         EXPECT_EQ(m.convertAnimToFrame(SKEL, 2, "nod frames", 4), 2);
         EXPECT_EQ(m.getAnimationMode(), NONE);
         EXPECT_NEAR(m.getAnimFPS(FRAME, 2), 24.0, EPS);
-        expectNear(frameAt(m, 2, 0, 0), {2, 0, 0}, "frame 0 vertex 0");
-        expectNear(frameAt(m, 2, 2, 0), {1, -1, 0}, "frame 2 vertex 0");
-        expectNear(frameAt(m, 2, 3, 1), {1, 0, 0}, "frame 3 vertex 1");
+        expectNear(frameVertexAt(m, 2, 0, 0), {2, 0, 0}, "frame 0 vertex 0");
+        expectNear(frameVertexAt(m, 2, 2, 0), {1, -1, 0}, "frame 2 vertex 0");
+        expectNear(frameVertexAt(m, 2, 3, 1), {1, 0, 0}, "frame 3 vertex 1");
         expectNear(vertexAt(m, 0), {2, 0, 0}, "bind pose");
         expectKeys(m, 2, {rot(0, 2, -QUARTER), rot(1, 2, QUARTER)});
     }
