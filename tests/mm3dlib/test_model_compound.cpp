@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -358,6 +359,24 @@ TEST(ModelCompound, RefusedEditsChangeNothing)
         EXPECT_EQ(undo_harness::snapshot(m).text, before);
         EXPECT_FALSE(recorded(m));
     }
+}
+
+// Frame counts whose sum does not fit are not joined: the first animation would be cut short
+// and lose its keyframes.
+TEST(ModelCompound, JoinRefusesFrameCountsThatDoNotAddUp)
+{
+    Model m;
+    buildChain(m);
+    const unsigned most = std::numeric_limits<unsigned>::max();
+    m.setAnimFrameCount(SKEL, 1, most - 3);
+    m.setAnimFrameCount(SKEL, 2, 3);
+    m.setUndoEnabled(true);
+    const std::string before = undo_harness::snapshot(m).text;
+    EXPECT_FALSE(m.joinAnimations(SKEL, 0, 1)) << "4 frames and all but 3";
+    EXPECT_EQ(undo_harness::snapshot(m).text, before);
+    EXPECT_FALSE(recorded(m));
+    EXPECT_TRUE(m.joinAnimations(SKEL, 1, 2)) << "a sum that just fits";
+    EXPECT_EQ(m.getAnimFrameCount(SKEL, 1), most);
 }
 
 // ---- sampling into a frame animation ---------------------------------------------------------
