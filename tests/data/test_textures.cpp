@@ -91,6 +91,27 @@ bool power_of_two(std::uint32_t n)
     return n != 0 && (n & (n - 1)) == 0;
 }
 
+TEST(StoredSkies, each_kind_is_stored_turned_the_way_its_sphere_shows_it)
+{
+    Image upright(2, 2);
+    upright.set(0, 0, Rgba(1, 0, 0));  // top left red
+    upright.set(1, 0, Rgba(0, 1, 0));  // top right green
+    upright.set(0, 1, Rgba(0, 0, 1));  // bottom left blue
+    upright.set(1, 1, Rgba(1, 1, 1));  // bottom right white
+    // Storm and city skies: turned half round, for t = 0 at the bottom pole and s running leftward.
+    for (make_data::SkyKind kind : {make_data::SkyKind::STORM, make_data::SkyKind::CITY}) {
+        Image const stored = make_data::store_sky(upright, kind);
+        EXPECT_EQ(stored.get(0, 0).r, 1.0f);
+        EXPECT_EQ(stored.get(0, 0).b, 1.0f);   // white now at the top left
+        EXPECT_EQ(stored.get(1, 1).r, 1.0f);   // red at the bottom right
+        EXPECT_EQ(stored.get(1, 1).g, 0.0f);
+    }
+    // The island band: only upside down, since its repeats are mirrored across anyway.
+    Image const island = make_data::store_sky(upright, make_data::SkyKind::ISLAND);
+    EXPECT_EQ(island.get(0, 0).b, 1.0f);       // blue at the top left
+    EXPECT_EQ(island.get(0, 1).r, 1.0f);       // red at the bottom left
+}
+
 TEST(Textures, every_texture_is_an_8_bit_rgba_png_of_power_of_two_sides)
 {
     std::vector<std::string> const files = texture_files();
