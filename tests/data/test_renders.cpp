@@ -218,7 +218,7 @@ TEST_F(TitleRender, the_title_fills_its_camera_view_and_keeps_the_prompt_band_da
         ASSERT_FALSE(title.empty());
         EXPECT_GT(spread(title), 0.05f);
         EXPECT_GT(spread(sky_only), 0.02f);
-        // The picture covers the whole view: no sky shows at the corners.
+        // The start prompt is blended white over this band of the overlay.
         float const sx = size.first / 640.0f, sy = size.second / 480.0f;
         float brightest = 0;
         for (int y = int((480 - 84) * sy); y < int((480 - 56) * sy); ++y)
