@@ -253,14 +253,14 @@ void build_arena(tg7::Scene& scene, Theme theme)
     g.floor = surface("floor", look.floor_texture, look.floor, FLOOR_GROUP);
     g.wall = surface("wall", look.wall_texture, look.wall, "wall group");
     g.trim = surface("trim", look.trim_texture, look.trim, "trim group");
+    tg7::Texture* const trim_texture = scene.lookup_texture("trim");
     g.pit = surface("pit", look.pit_texture, look.pit, "pit group");
     g.platform = surface("platform", look.platform_texture, look.platform, "platform group");
     add_walls(maker, g);
     add_body(maker, g);
     for (Lamp const& lamp : look.lamps) {
         std::string const name = lamp.name;
-        tg7::PolyGroup* head =
-            maker.group(name + " group", maker.material(name, maker.texture(name, look.trim_texture, true), lamp.head));
+        tg7::PolyGroup* head = maker.group(name + " group", maker.material(name, trim_texture, lamp.head));
         add_lamp(maker, g.wall, head, lamp);
     }
     for (LightSetting const& l : look.lights)
