@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,9 +60,11 @@ protected:
         return filter.readFile(&m, path(name).c_str());
     }
 
-    // Writes the bytes to a file and reads it into the model.
+    // Writes the bytes to a file and reads it into the model. The file is made anew each time:
+    // emptying a file to write it again makes some file systems flush it at once.
     Model::ModelError readBytes(Model& m, const std::string& bytes)
     {
+        std::remove(path("in.mm3d").c_str());
         writeFile(path("in.mm3d"), bytes);
         return read(m, "in.mm3d");
     }
@@ -120,7 +123,7 @@ TEST(Mm3dFilterNames, SupportsNamesEndingInTheExtensionInAnyCase)
 TEST_F(Mm3dFilterTest, EveryBlockReadsBackAndWritesTheSameBytes)
 {
     Model original;
-    mm3d_model::everyBlock(original, dir, false);
+    mm3d_model::everyBlock(original, dir, true);
     ASSERT_EQ(write(original, "a.mm3d"), Model::ERROR_NONE);
 
     Model copy;
@@ -588,8 +591,14 @@ std::vector<Refusal> refusals()
          withVertices({{FRAME_ANIMS, block({frameAnim("a", 10, 1000, {})})}}),
          Model::ERROR_UNEXPECTED_EOF},
         {"more empty frames than the cap",
-         file({{FRAME_ANIMS, block({frameAnim("a", 10, Mm3dFilter::MAX_EMPTY_FRAMES + 1, {})})}}),
+         file({{FRAME_ANIMS, block({frameAnim("a", 10, Mm3dFilter::MAX_EMPTY_FRAMES / 2, {}),
+                                    frameAnim("b", 10, Mm3dFilter::MAX_EMPTY_FRAMES / 2 + 1, {})})}}),
          Model::ERROR_BAD_DATA},
+        {"keyframe count past the end",
+         withVertices({joints({joint("a", -1)}),
+                       {SKEL_ANIMS, u16(0) + u32(1) + u32(0) + u16(0) + str("a") + f32(10) + u32(1) +
+                                        u32(1000)}}),
+         Model::ERROR_UNEXPECTED_EOF},
     };
 }
 
@@ -792,13 +801,61 @@ TEST_F(Mm3dFilterTest, UnknownBlocksAreKeptAndKnownSkippedOnesDropped)
     EXPECT_EQ(n.getFormatData(0)->m_length, unknown.size());
 }
 
+TEST_F(Mm3dFilterTest, SkeletalAnimationsKeepTheKeyframesOfTheirJoints)
+{
+    const std::vector<std::vector<Keyframe>> frames = {
+        {{1, 1, 1, 2, 3}, {0, 0, 0.5f, 0, 0}},
+        {},
+        {{5, 0, 9, 9, 9}, {0, 2, 4, 5, 6}},
+    };
+    Model m;
+    ASSERT_EQ(readBytes(m, file({{JOINTS | UNIFORM, block({joint("a", -1), joint("b", 0)}, 70)},
+                                 {SKEL_ANIMS, block({skelAnim("walk", 20, frames)})}})),
+              Model::ERROR_NONE);
+    ASSERT_EQ(m.getAnimCount(Model::ANIMMODE_SKELETAL), 1u);
+    EXPECT_STREQ(m.getAnimName(Model::ANIMMODE_SKELETAL, 0), "walk");
+    EXPECT_EQ(m.getAnimFPS(Model::ANIMMODE_SKELETAL, 0), 20.0);
+    EXPECT_EQ(m.getAnimFrameCount(Model::ANIMMODE_SKELETAL, 0), 3u);
+    double x, y, z;
+    ASSERT_TRUE(m.getSkelAnimKeyframe(0, 0, 1, false, x, y, z));
+    EXPECT_EQ(y, 2.0);
+    ASSERT_TRUE(m.getSkelAnimKeyframe(0, 0, 0, true, x, y, z));
+    EXPECT_EQ(x, 0.5);
+    // A kind other than 0 is a translation; the keyframe of joint 5 is dropped.
+    ASSERT_TRUE(m.getSkelAnimKeyframe(0, 2, 0, false, x, y, z));
+    EXPECT_EQ(z, 6.0);
+    EXPECT_EQ(skelAnims(m)[0]->m_keyframesByJoint[0].size(), 2u);
+    EXPECT_EQ(skelAnims(m)[0]->m_keyframesByJoint[0][1]->m_time, 0.1);
+    EXPECT_EQ(skelAnims(m)[0]->m_keyframesByJoint[1].size(), 1u);
+}
+
+TEST_F(Mm3dFilterTest, FrameAnimationsWithoutVerticesHoldEmptyFrames)
+{
+    Model m;
+    ASSERT_EQ(readBytes(m, file({{FRAME_ANIMS, block({frameAnim("still", 4, 2, {})})}})),
+              Model::ERROR_NONE);
+    ASSERT_EQ(m.getAnimCount(Model::ANIMMODE_FRAME), 1u);
+    EXPECT_EQ(m.getAnimFrameCount(Model::ANIMMODE_FRAME, 0), 2u);
+    EXPECT_EQ(m.getAnimFPS(Model::ANIMMODE_FRAME, 0), 4.0);
+    const std::string bytes = written(m);
+    EXPECT_EQ(readU32(bytes, blockOffset(bytes, FRAME_ANIMS) + 6), 11u + 5);
+
+    Model n;
+    ASSERT_EQ(readBytes(n, file({{VERTICES | UNIFORM, twoVertices()},
+                                 {FRAME_ANIMS, block({frameAnim("move", 4, 1, {1, 1, 1, 2, 2, 2})})}})),
+              Model::ERROR_NONE);
+    double c[3];
+    ASSERT_TRUE(n.getFrameAnimVertexCoords(0, 0, 1, c[0], c[1], c[2]));
+    EXPECT_EQ(c[0], 2.0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reader: damaged files
 
 TEST_F(Mm3dFilterTest, EveryTruncationIsRefused)
 {
     Model original;
-    mm3d_model::everyBlock(original, dir, false);
+    mm3d_model::everyBlock(original, dir, true);
     const std::string bytes = written(original);
     for (size_t length = 0; length < bytes.size(); ++length)
     {
@@ -814,7 +871,7 @@ TEST_F(Mm3dFilterTest, EveryTruncationIsRefused)
 TEST_F(Mm3dFilterTest, CorruptedCountsOffsetsAndSizesAreRefusedOrReadSafely)
 {
     Model original;
-    mm3d_model::everyBlock(original, dir, false);
+    mm3d_model::everyBlock(original, dir, true);
     const std::string bytes = written(original);
     size_t refused = 0, read = 0;
     auto attempt = [&](const std::string& damaged, size_t at) {
@@ -823,6 +880,7 @@ TEST_F(Mm3dFilterTest, CorruptedCountsOffsetsAndSizesAreRefusedOrReadSafely)
         {
             ++read;
             mm3d_model::expectConsistent(m);
+            std::remove(path("back.mm3d").c_str());
             EXPECT_EQ(write(m, "back.mm3d"), Model::ERROR_NONE) << at;
         }
         else
