@@ -133,6 +133,7 @@ bool time_format(Format const& format, Model& model, std::string const& stem)
 
 // The MS3D files of other tools that the comparison reads.
 char const* const OUTSIDE_MS3D_FOLDER = "/usr/share/assimp/models/MS3D";
+int const MS3D_RUNS = 100;  // the files read in under a millisecond: best of this many
 
 std::vector<std::string> outside_ms3d_files()
 {
@@ -158,19 +159,19 @@ bool compare_ms3d_with_assimp()
         std::printf("MS3D: no files in %s\n", OUTSIDE_MS3D_FOLDER);
         return false;
     }
-    std::printf("MS3D read against assimp's import, best of %d:\n", RUNS);
+    std::printf("MS3D read against assimp's import, best of %d:\n", MS3D_RUNS);
     bool all = true;
     for (std::string const& path : files) {
         Ms3dFilter filter;
         Model::ModelError result = Model::ERROR_NONE;
         double ours = 1e30;
-        for (int i = 0; i < RUNS; ++i) {
+        for (int i = 0; i < MS3D_RUNS; ++i) {
             Model fresh;
             ours = std::min(ours, seconds([&] { result = filter.readFile(&fresh, path.c_str()); }));
         }
         bool imported = false;
         double theirs = 1e30;
-        for (int i = 0; i < RUNS; ++i) {
+        for (int i = 0; i < MS3D_RUNS; ++i) {
             Assimp::Importer importer;
             theirs = std::min(theirs, seconds([&] { imported = importer.ReadFile(path, 0) != nullptr; }));
         }

@@ -261,26 +261,47 @@ void writeHeader(ModelFileWriter& f)
 
 // ---- vertices --------------------------------------------------------------------
 
-bool readVertex(Cursor r, Model::Vertex* v)
+// The vertex and triangle records, read and written whole.
+#pragma pack(push, 1)
+struct VertexRecord
 {
-    uint8_t flags, references;
+    uint8_t flags;
     float coord[3];
-    int8_t joint;
-    if (!r.read(flags) || !readArray(r, coord) || !r.read(joint) || !r.read(references))
-        return false;
+    int8_t joint;        // -1 none
+    uint8_t references;  // triangle corners that use the vertex, modulo 256
+};
+
+struct TriangleRecord
+{
+    uint16_t flags;
+    uint16_t corners[3];
+    float normals[3][3];
+    float s[3];
+    float t[3];          // 1 - the model's t
+    uint8_t smoothing;
+    uint8_t group;       // the last group that lists the triangle
+};
+#pragma pack(pop)
+
+static_assert(sizeof(VertexRecord) == VERTEX_SIZE, "vertex record is 15 bytes");
+static_assert(sizeof(TriangleRecord) == TRIANGLE_SIZE, "triangle record is 70 bytes");
+
+void readVertex(const VertexRecord& r, Model::Vertex* v)
+{
     for (int i = 0; i < 3; ++i)
-        v->m_coord[i] = coord[i];
-    v->m_jointIndex = joint;
-    return true;
+        v->m_coord[i] = r.coord[i];
+    v->m_jointIndex = r.joint;
 }
 
-// `references`: the triangle corners that use the vertex.
 void writeVertex(ModelFileWriter& f, const Model::Vertex* v, unsigned references)
 {
-    f.put(VERTEX_FLAGS);
-    putFloats(f, v->m_coord);
-    f.put((int8_t)v->m_jointIndex);
-    f.put((uint8_t)references);
+    VertexRecord r;
+    r.flags = VERTEX_FLAGS;
+    for (int i = 0; i < 3; ++i)
+        r.coord[i] = (float)v->m_coord[i];
+    r.joint = (int8_t)v->m_jointIndex;
+    r.references = (uint8_t)references;
+    f.put(r);
 }
 
 Model::ModelError readVertices(Cursor& c, FileContents& file)
@@ -289,50 +310,45 @@ Model::ModelError readVertices(Cursor& c, FileContents& file)
     if (!c.read(count) || !c.holds(count, VERTEX_SIZE))
         return Model::ERROR_UNEXPECTED_EOF;
     file.vertices.reserve(count);
-    Cursor r;
+    VertexRecord r;
     for (unsigned i = 0; i < count; ++i)
-        if (!c.record(VERTEX_SIZE, r) || !readVertex(r, append(file.vertices)))
+    {
+        if (!c.read(r))
             return Model::ERROR_UNEXPECTED_EOF;
+        readVertex(r, append(file.vertices));
+    }
     return Model::ERROR_NONE;
 }
 
 // ---- triangles -------------------------------------------------------------------
 
-bool readTriangle(Cursor r, Model::Triangle* t)
+void readTriangle(const TriangleRecord& r, Model::Triangle* t)
 {
-    uint16_t flags;
-    uint16_t corners[3];
-    float normals[3][3];
-    float s[3], tc[3];
-    uint8_t smoothing, group;
-    if (!r.read(flags) || !readArray(r, corners) || !readArray(r, normals[0]) ||
-        !readArray(r, normals[1]) || !readArray(r, normals[2]) || !readArray(r, s) ||
-        !readArray(r, tc) || !r.read(smoothing) || !r.read(group))
-        return false;
     for (int i = 0; i < 3; ++i)
     {
-        t->m_vertexIndices[i] = corners[i];
+        t->m_vertexIndices[i] = r.corners[i];
         for (int j = 0; j < 3; ++j)
-            t->m_smoothNormals[i][j] = normals[i][j];
-        t->m_s[i] = s[i];
-        t->m_t[i] = 1.0f - tc[i];
+            t->m_smoothNormals[i][j] = r.normals[i][j];
+        t->m_s[i] = r.s[i];
+        t->m_t[i] = 1.0f - r.t[i];
     }
-    return true;
 }
 
-// `group`: the last group that lists the triangle.
 void writeTriangle(ModelFileWriter& f, const Model::Triangle* t, int group)
 {
-    f.put(TRIANGLE_FLAGS);
+    TriangleRecord r;
+    r.flags = TRIANGLE_FLAGS;
     for (int i = 0; i < 3; ++i)
-        f.put((uint16_t)t->m_vertexIndices[i]);
-    for (int i = 0; i < 3; ++i)
-        putFloats(f, t->m_smoothNormals[i]);
-    putArray(f, t->m_s);
-    for (int i = 0; i < 3; ++i)
-        f.put(1.0f - t->m_t[i]);
-    f.put(SMOOTHING_GROUP);
-    f.put((uint8_t)group);
+    {
+        r.corners[i] = (uint16_t)t->m_vertexIndices[i];
+        for (int j = 0; j < 3; ++j)
+            r.normals[i][j] = (float)t->m_smoothNormals[i][j];
+        r.s[i] = t->m_s[i];
+        r.t[i] = 1.0f - t->m_t[i];
+    }
+    r.smoothing = SMOOTHING_GROUP;
+    r.group = (uint8_t)group;
+    f.put(r);
 }
 
 Model::ModelError readTriangles(Cursor& c, FileContents& file)
@@ -342,12 +358,13 @@ Model::ModelError readTriangles(Cursor& c, FileContents& file)
     if (!c.read(count) || !c.holds(1, (uint64_t)TRIANGLE_SIZE * count + 2))
         return Model::ERROR_UNEXPECTED_EOF;
     file.triangles.reserve(count);
-    Cursor r;
+    TriangleRecord r;
     for (unsigned i = 0; i < count; ++i)
     {
-        Model::Triangle* t = append(file.triangles);
-        if (!c.record(TRIANGLE_SIZE, r) || !readTriangle(r, t))
+        if (!c.read(r))
             return Model::ERROR_UNEXPECTED_EOF;
+        Model::Triangle* t = append(file.triangles);
+        readTriangle(r, t);
         for (int k = 0; k < 3; ++k)
             if (t->m_vertexIndices[k] >= file.vertices.size())
             {
