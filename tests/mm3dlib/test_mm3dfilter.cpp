@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "tests/common/file_size_limit.h"
+#include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/mm3d_builder.h"
 #include "tests/mm3dlib/model_fixture.h"
 
@@ -1018,37 +1019,6 @@ TEST_F(Mm3dFilterTest, AFailedWriteGivesItsReasonAndKeepsTheOldFile)
               std::string::npos);
     EXPECT_EQ(readFile(path("old.mm3d")), "old content");
     EXPECT_TRUE(fs::is_directory(path("old.mm3d.tmp")));
-}
-
-// Runs body in a child process, as an unprivileged user when the tests run as root so that
-// file permissions apply, and hands back its result and the text it reports.
-int asUnprivileged(const std::function<int(std::string&)>& body, std::string& text)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(channel[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(255);
-        std::string out;
-        const int result = body(out);
-        if (write(channel[1], out.data(), out.size()) < 0)
-            _exit(254);
-        _exit(result);
-    }
-    close(channel[1]);
-    char buffer[512];
-    ssize_t n;
-    text.clear();
-    while ((n = ::read(channel[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(Mm3dFilterTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)
