@@ -970,7 +970,7 @@ Model::ModelError Ms3dFilter::readFile(Model* model, const char* filename)
         return Model::ERROR_BAD_ARGUMENT;
     }
     errno = 0;
-    std::FILE* fp = std::fopen(filename, "rb");
+    std::FILE* fp = openForReading(filename);
     if (!fp)
         return openFailure(filename, modelFileOpenError(errno));
     // The undo records of the material deletions and the animation edits are dropped, so

@@ -465,6 +465,10 @@ TEST_F(Mm3dFilterTest, ArgumentsAndOpenFailures)
     EXPECT_EQ(read(m, "folder.mm3d"), Model::ERROR_BAD_DATA);
     EXPECT_EQ(m.m_filename, "");
     EXPECT_TRUE(mm3d_model::isEmpty(m));
+    // A FIFO without a writer is refused at once instead of waiting for one.
+    ASSERT_EQ(mkfifo(path("fifo.mm3d").c_str(), 0600), 0);
+    EXPECT_EQ(read(m, "fifo.mm3d"), Model::ERROR_FILE_READ);
+    EXPECT_TRUE(mm3d_model::isEmpty(m));
 }
 
 TEST_F(Mm3dFilterTest, AModelThatIsNotEmptyIsRefusedAndLeftAsItWas)

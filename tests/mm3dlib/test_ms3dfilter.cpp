@@ -277,6 +277,10 @@ TEST_F(Ms3dReadTest, OpenAndReadFailures)
     EXPECT_EQ(m_filter.readFile(&m, m_dir.path("missing.ms3d").c_str()), Model::ERROR_NO_FILE);
     EXPECT_EQ(m_filter.readFile(&m, m_dir.path("").c_str()), Model::ERROR_FILE_READ);  // a folder
     EXPECT_EQ(m_filter.readFile(&m, "/dev/null"), Model::ERROR_FILE_READ);
+    // A FIFO without a writer is refused at once instead of waiting for one.
+    const std::string fifo = m_dir.path("fifo.ms3d");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(m_filter.readFile(&m, fifo.c_str()), Model::ERROR_FILE_READ);
     EXPECT_EQ(read("", m), Model::ERROR_FILE_READ);
     EXPECT_EQ(m.m_filename, folder() + "model.ms3d");  // set before the content is read
     EXPECT_TRUE(empty(m));
