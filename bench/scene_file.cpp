@@ -6,6 +6,8 @@
 #include "tg7/src/scene.h"
 #include "tg7/src/texture.h"
 
+#include "bench/timing.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +20,15 @@
 #include <string>
 #include <vector>
 
+using timing::RUNS;
+using timing::best_seconds;
+using timing::seconds;
+
 namespace {
 
 int const POLYS = 200000;
 int const GRID = 318;         // vertices per side; its (GRID - 1)^2 cells hold two triangles each
 int const GROUPS = 16;
-int const RUNS = 5;           // each figure is the best of this many
 
 unsigned int name_only_loader(std::string const&, bool&, int& width, int& height, int&)
 {
@@ -77,22 +82,6 @@ void build(tg7::Scene& scene)
             add_triangle(scene, group, v, v + GRID, v + 1);
             add_triangle(scene, group, v + 1, v + GRID, v + GRID + 1);
         }
-}
-
-double seconds(std::function<void()> const& run)
-{
-    auto const start = std::chrono::steady_clock::now();
-    run();
-    std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-    return took.count();
-}
-
-double best_seconds(std::function<void()> const& run)
-{
-    double best = 1e30;
-    for (int i = 0; i < RUNS; ++i)
-        best = std::min(best, seconds(run));
-    return best;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Model object: construction, error texts, the undo hand-off, the
-// add/delete guard, read-only queries, the undo entry points and statistics.
+// add/delete guard, read-only queries, the element edits, the geometric
+// operations, the undo entry points and statistics.
 
 #include "model.h"
 
@@ -366,6 +367,46 @@ int Model::addTriangle(unsigned int v1, unsigned int v2, unsigned int v3)
     return (int)index;
 }
 
+namespace
+{
+// Whether `parent` may become the parent of `joint`: -1, or an existing joint other than
+// the joint itself and not one of its descendants, so that no walk up a parent chain loops.
+// A chain above the parent that already loops is refused too; the walk is bounded by the
+// joint count.
+bool acceptableJointParent(const std::vector<Model::Joint*>& joints, unsigned joint, int parent)
+{
+    if (parent == -1)
+        return true;
+    if (parent < 0 || parent >= (int)joints.size())
+        return false;
+    int p = parent;
+    for (size_t steps = 0; steps <= joints.size(); ++steps)
+    {
+        if (p == (int)joint)
+            return false;
+        if (p < 0 || p >= (int)joints.size())
+            return true;
+        p = joints[p]->m_parent;
+    }
+    return false;
+}
+
+// The nearest ancestor of `joint` that is not selected; -1 when there is none.
+int nearestUnselectedAncestor(const std::vector<Model::Joint*>& joints, unsigned joint)
+{
+    int p = joints[joint]->m_parent;
+    for (size_t steps = 0; steps < joints.size(); ++steps)
+    {
+        if (p < 0 || p >= (int)joints.size())
+            return -1;
+        if (!joints[p]->m_selected)
+            return p;
+        p = joints[p]->m_parent;
+    }
+    return -1;
+}
+}  // namespace
+
 // Position and rotation are given in model space and stored in the parent's
 // frame. A parent that is not an existing joint is refused.
 int Model::addBoneJoint(const char* name, const double& x, const double& y, const double& z,
@@ -375,6 +416,8 @@ int Model::addBoneJoint(const char* name, const double& x, const double& y, cons
     if (m_animationMode != ANIMMODE_NONE || parent >= (int)m_joints.size())
         return -1;
     log_debug("New joint at %f,%f,%f\n", x, y, z);
+    if (!m_validJoints)
+        setupJoints();  // the parent's frame as its local values give it
     Joint* joint = Joint::get();
     joint->m_parent = parent < 0 ? -1 : parent;
     joint->m_name = name ? name : "";
@@ -404,6 +447,10 @@ int Model::addBoneJoint(const char* name, const double& x, const double& y, cons
         return -1;
     }
     setupJoints();
+
+    MU_AddBoneJoint* undo = new MU_AddBoneJoint();
+    undo->addBoneJoint(index, joint);
+    sendUndo(undo);
     return (int)index;
 }
 
@@ -441,6 +488,10 @@ bool Model::setTriangleVertices(unsigned int triangle, unsigned int v1, unsigned
         v1 >= m_vertices.size() || v2 >= m_vertices.size() || v3 >= m_vertices.size())
         return false;
     Triangle* t = m_triangles[triangle];
+    MU_SetTriangleVertices* undo = new MU_SetTriangleVertices();
+    undo->setTriangleVertices(triangle, v1, v2, v3, t->m_vertexIndices[0],
+                              t->m_vertexIndices[1], t->m_vertexIndices[2]);
+    sendUndo(undo);
     t->m_vertexIndices[0] = v1;
     t->m_vertexIndices[1] = v2;
     t->m_vertexIndices[2] = v3;
@@ -495,7 +546,8 @@ void Model::deleteTriangle(unsigned int index)
 }
 
 // Rebinds the joint's vertices and re-parents its children (keeping their
-// model-space bind pose) before the joint is taken out.
+// model-space bind pose) before the joint is taken out; the record of the
+// removal holds the joint.
 void Model::deleteBoneJoint(unsigned int index)
 {
     if (m_animationMode != ANIMMODE_NONE || index >= m_joints.size())
@@ -511,11 +563,16 @@ void Model::deleteBoneJoint(unsigned int index)
                 return;
             }
     }
+    if (!m_validJoints)
+        setupJoints();  // the children's model-space pose as their local values give it
 
     for (unsigned v = 0; v < m_vertices.size(); ++v)
         if (m_vertices[v]->m_jointIndex == (int)index)
             setVertexBoneJoint(v, parent);
 
+    // The children are re-expressed in their new parent's frame, also when every
+    // ancestor is selected, so that they keep their model-space positions.
+    const int ancestor = nearestUnselectedAncestor(m_joints, index);
     Matrix m;
     if (parent >= 0 && parent < (int)m_joints.size())
         m = m_joints[parent]->m_absolute.getInverse();
@@ -537,9 +594,10 @@ void Model::deleteBoneJoint(unsigned int index)
     if (!removeBoneJoint(index))
         return;
     m_validJoints = false;
-    log_debug("parent was %d\n", parent);
-    // Joint deletion is not recorded yet, so the joint goes back to its pool.
-    joint->release();
+    MU_DeleteBoneJoint* undo = new MU_DeleteBoneJoint();
+    undo->deleteBoneJoint(index, joint);
+    sendUndo(undo);
+    log_debug("parent was %d\n", ancestor);
     setupJoints();
 }
 
@@ -654,18 +712,20 @@ bool Model::moveVertex(unsigned int index, double x, double y, double z)
         if (index >= m_vertices.size())
             return false;
         double* c = m_vertices[index]->m_coord;
+        MU_MoveVertex* undo = new MU_MoveVertex();
+        undo->addVertex(index, x, y, z, c[0], c[1], c[2]);
         c[0] = x;
         c[1] = y;
         c[2] = z;
         invalidateNormals();
+        sendUndo(undo);
         return true;
     }
+    // In a frame animation the position in the current frame moves; the result says
+    // whether it did.
     if (m_animationMode == ANIMMODE_FRAME && index < m_vertices.size() &&
         m_currentAnim < m_frameAnims.size())
-    {
-        setFrameAnimVertexCoords(m_currentAnim, m_currentFrame, index, x, y, z);
-        return true;
-    }
+        return setFrameAnimVertexCoords(m_currentAnim, m_currentFrame, index, x, y, z);
     return false;
 }
 
@@ -673,6 +733,13 @@ bool Model::moveBoneJoint(unsigned int joint, double x, double y, double z)
 {
     if (m_animationMode != ANIMMODE_NONE || joint >= m_joints.size())
         return false;
+    if (!m_validJoints)
+        setupJoints();  // the joint's origin as its local values give it
+    double old[3];
+    m_joints[joint]->m_absolute.getTranslation(old);
+    MU_MoveVertex* undo = new MU_MoveVertex();
+    undo->addBoneJoint((int)joint, x, y, z, old[0], old[1], old[2]);
+    sendUndo(undo);
     bool moved = relocateBoneJoint(joint, x, y, z);
     setupJoints();
     return moved;
@@ -711,6 +778,9 @@ bool Model::setVertexBoneJoint(const unsigned int& vertex, const int& joint)
 {
     if (vertex >= m_vertices.size() || joint < -1 || joint >= (int)m_joints.size())
         return false;
+    MU_SetVertexBoneJoint* undo = new MU_SetVertexBoneJoint();
+    undo->setVertexBoneJoint(vertex, joint, m_vertices[vertex]->m_jointIndex);
+    sendUndo(undo);
     m_vertices[vertex]->m_jointIndex = joint;
     return true;
 }
@@ -719,17 +789,27 @@ bool Model::setBoneJointName(const unsigned int& joint, const char* name)
 {
     if (joint >= m_joints.size() || !name || !name[0])
         return false;
+    MU_SetJointName* undo = new MU_SetJointName();
+    undo->setName(joint, name, m_joints[joint]->m_name.c_str());
+    sendUndo(undo);
     m_joints[joint]->m_name = name;
     return true;
 }
 
-// A parent must be -1 or another existing joint.
+// The joint setters below do not recompute the joint matrices; they mark them
+// not valid, so that undo and redo recompute them after their replay.
+
+// A parent must be -1 or an existing joint that is neither the joint itself
+// nor one of its descendants.
 bool Model::setBoneJointParent(const unsigned int& joint, const int& parent)
 {
-    if (joint >= m_joints.size() || parent < -1 || parent >= (int)m_joints.size() ||
-        parent == (int)joint)
+    if (joint >= m_joints.size() || !acceptableJointParent(m_joints, joint, parent))
         return false;
+    MU_SetJointParent* undo = new MU_SetJointParent();
+    undo->setJointParent(joint, parent, m_joints[joint]->m_parent);
+    sendUndo(undo);
     m_joints[joint]->m_parent = parent;
+    m_validJoints = false;
     return true;
 }
 
@@ -737,8 +817,12 @@ bool Model::setBoneJointRotation(const unsigned int& joint, const double* rotati
 {
     if (joint >= m_joints.size() || !rotation)
         return false;
+    MU_SetJointRotation* undo = new MU_SetJointRotation();
+    undo->setJointRotation(joint, rotation, m_joints[joint]->m_localRotation);
+    sendUndo(undo);
     for (int i = 0; i < 3; ++i)
         m_joints[joint]->m_localRotation[i] = rotation[i];
+    m_validJoints = false;
     return true;
 }
 
@@ -746,14 +830,16 @@ bool Model::setBoneJointTranslation(const unsigned int& joint, const double* tra
 {
     if (joint >= m_joints.size() || !translation)
         return false;
+    MU_SetJointTranslation* undo = new MU_SetJointTranslation();
+    undo->setJointTranslation(joint, translation, m_joints[joint]->m_localTranslation);
+    sendUndo(undo);
     for (int i = 0; i < 3; ++i)
         m_joints[joint]->m_localTranslation[i] = translation[i];
+    m_validJoints = false;
     return true;
 }
 
 // ---- geometry -------------------------------------------------------------------
-// rescale, invertNormals and the bounding region work; the transforms of the
-// selection and the subdivision are still minimal (they do nothing).
 
 void Model::rescale(double factor)
 {
@@ -762,24 +848,367 @@ void Model::rescale(double factor)
             m_vertices[v]->m_coord[i] *= factor;
 }
 
-void Model::translateSelectedVertices(const Matrix&)
+namespace
 {
+
+// Position times the matrix, as a point (w = 1).
+void transformPoint(double* p, const Matrix& m)
+{
+    Vector v(p);
+    v.translate(m);
+    for (int i = 0; i < 3; ++i)
+        p[i] = v.get(i);
 }
 
-void Model::rotateSelectedVerticesOnPoint(const Matrix&, double*)
+// Position minus the point, times the matrix, plus the point.
+void rotateAbout(double* p, const Matrix& m, const double* point)
 {
+    double d[3] = {p[0] - point[0], p[1] - point[1], p[2] - point[2]};
+    transformPoint(d, m);
+    for (int i = 0; i < 3; ++i)
+        p[i] = d[i] + point[i];
 }
 
-void Model::applyMatrix(const Matrix&)
+bool validParent(const std::vector<Model::Joint*>& joints, const Model::Joint* joint)
 {
+    return joint->m_parent >= 0 && joint->m_parent < (int)joints.size();
 }
 
+// Notes in a transform record what the edit is about to change: every selected vertex with
+// its position, and, when joints take part, the selected joints and the local values of
+// each selected joint and of each joint whose parent is selected.
+void recordCoverage(SelectionTransformUndo* undo, const std::vector<Model::Vertex*>& vertices,
+                    const std::vector<Model::Joint*>* joints)
+{
+    for (size_t v = 0; v < vertices.size(); ++v)
+        if (vertices[v]->m_selected)
+            undo->addVertex(v, vertices[v]->m_coord);
+    if (!joints)
+        return;
+    const std::vector<Model::Joint*>& list = *joints;
+    for (size_t j = 0; j < list.size(); ++j)
+    {
+        if (list[j]->m_selected)
+            undo->addSelectedJoint(j);
+        const bool parentSelected =
+            validParent(list, list[j]) && list[list[j]->m_parent]->m_selected;
+        if (list[j]->m_selected || parentSelected)
+            undo->addJointState(j, list[j]->m_localRotation, list[j]->m_localTranslation);
+    }
+}
+
+// Every selected vertex times the matrix; whether any moved.
+bool transformSelectedVertices(std::vector<Model::Vertex*>& vertices, const Matrix& m)
+{
+    bool moved = false;
+    for (size_t v = 0; v < vertices.size(); ++v)
+    {
+        if (!vertices[v]->m_selected)
+            continue;
+        transformPoint(vertices[v]->m_coord, m);
+        moved = true;
+    }
+    return moved;
+}
+
+// Moves each selected joint's bind-pose origin by the model-space offset t, in index order;
+// the joint's children take the offset back, so an unselected child stays where it was and
+// a selected one moves by its own turn. Whether any joint moved.
+bool translateSelectedJoints(std::vector<Model::Joint*>& joints, const double* t)
+{
+    bool moved = false;
+    for (size_t j = 0; j < joints.size(); ++j)
+    {
+        Model::Joint* joint = joints[j];
+        if (!joint->m_selected)
+            continue;
+        double local[3] = {t[0], t[1], t[2]};
+        if (validParent(joints, joint))
+            joints[joint->m_parent]->m_absolute.inverseRotateVector(local);
+        for (int i = 0; i < 3; ++i)
+            joint->m_localTranslation[i] += local[i];
+        for (size_t c = 0; c < joints.size(); ++c)
+        {
+            if (joints[c]->m_parent != (int)j)
+                continue;
+            double back[3] = {t[0], t[1], t[2]};
+            joint->m_absolute.inverseRotateVector(back);
+            for (int i = 0; i < 3; ++i)
+                joints[c]->m_localTranslation[i] -= back[i];
+        }
+        moved = true;
+    }
+    return moved;
+}
+
+// Turns a joint's bind pose by the matrix and derives its local values from the new pose.
+void rotateJoint(std::vector<Model::Joint*>& joints, unsigned j, const Matrix& m)
+{
+    Model::Joint* joint = joints[j];
+    joint->m_absolute = joint->m_absolute * m;
+    joint->m_absolute.getTranslation(joint->m_localTranslation);
+    if (!validParent(joints, joint))
+    {
+        joint->m_absolute.getRotation(joint->m_localRotation);
+        return;
+    }
+    const Matrix toParent = joints[joint->m_parent]->m_absolute.getInverse();
+    Vector t(joint->m_localTranslation);
+    t.transform(toParent);
+    for (int i = 0; i < 3; ++i)
+        joint->m_localTranslation[i] = t.get(i);
+    (joint->m_absolute * toParent).getRotation(joint->m_localRotation);
+}
+
+// A joint's current pose after the matrix, taken into the frame its keyframes live in: the
+// inverse of its relative matrix times its parent's current pose, or of its bind pose for a
+// root.
+Matrix keyframePose(const std::vector<Model::Joint*>& joints, unsigned j, const Matrix& m)
+{
+    const Model::Joint* joint = joints[j];
+    const Matrix base = validParent(joints, joint)
+                            ? (joint->m_relative * joints[joint->m_parent]->m_final).getInverse()
+                            : joint->m_absolute.getInverse();
+    return joint->m_final * m * base;
+}
+
+}  // namespace
+
+// Without an animation: the selected vertices and joints, recorded even when nothing is
+// selected. Skeletal: translation keyframes. Frame animations: positions in the current frame.
+void Model::translateSelectedVertices(const Matrix& m)
+{
+    if (m_animationMode == ANIMMODE_NONE)
+    {
+        MU_TranslateSelectedVertices* undo = new MU_TranslateSelectedVertices();
+        undo->setMatrix(m);
+        recordCoverage(undo, m_vertices, &m_joints);
+        if (transformSelectedVertices(m_vertices, m))
+            invalidateNormals();
+        const double t[3] = {m.get(3, 0), m.get(3, 1), m.get(3, 2)};
+        if (translateSelectedJoints(m_joints, t))
+            setupJoints();
+        sendUndo(undo);
+    }
+    else if (m_animationMode == ANIMMODE_SKELETAL)
+    {
+        for (unsigned j = 0; j < m_joints.size(); ++j)
+        {
+            if (!m_joints[j]->m_selected || parentJointSelected(j))
+                continue;
+            double t[3];
+            keyframePose(m_joints, j, m).getTranslation(t);
+            setSkelAnimKeyframe(m_currentAnim, m_currentFrame, j, false, t[0], t[1], t[2]);
+        }
+        setCurrentAnimationFrame(m_currentFrame);
+    }
+    else if (m_currentAnim < m_frameAnims.size() &&
+             m_currentFrame < m_frameAnims[m_currentAnim]->m_frames.size())
+    {
+        // The position list and the vertex list are walked as far as both reach.
+        const FrameAnimVertexList& list = *m_frameAnims[m_currentAnim]->m_frames[m_currentFrame];
+        const size_t count = std::min(list.size(), m_vertices.size());
+        for (size_t v = 0; v < count; ++v)
+        {
+            if (!m_vertices[v]->m_selected)
+                continue;
+            double p[3] = {list[v]->m_coord[0], list[v]->m_coord[1], list[v]->m_coord[2]};
+            transformPoint(p, m);
+            setFrameAnimVertexCoords(m_currentAnim, m_currentFrame, v, p[0], p[1], p[2]);
+        }
+    }
+}
+
+// Without an animation: the selected vertices, and each selected joint that no selected
+// ancestor carries (children keep their local values and turn with it). Skeletal: a rotation
+// keyframe for the first selected joint. Frame: positions in the current frame. A null point
+// is refused.
+void Model::rotateSelectedVerticesOnPoint(const Matrix& m, double* point)
+{
+    if (!point)
+        return;
+    if (m_animationMode == ANIMMODE_NONE)
+    {
+        MU_RotateSelectedVerticesOnPoint* undo = new MU_RotateSelectedVerticesOnPoint();
+        undo->setMatrixPoint(m, point);
+        recordCoverage(undo, m_vertices, &m_joints);
+        for (size_t v = 0; v < m_vertices.size(); ++v)
+            if (m_vertices[v]->m_selected)
+                rotateAbout(m_vertices[v]->m_coord, m, point);
+        Matrix toPoint;
+        toPoint.setTranslation(point);
+        const Matrix aboutPoint = toPoint.getInverse() * m * toPoint;
+        for (unsigned j = 0; j < m_joints.size(); ++j)
+            if (m_joints[j]->m_selected && !parentJointSelected(j))
+                rotateJoint(m_joints, j, aboutPoint);
+        setupJoints();
+        invalidateNormals();
+        sendUndo(undo);
+    }
+    else if (m_animationMode == ANIMMODE_SKELETAL)
+    {
+        for (unsigned j = 0; j < m_joints.size(); ++j)
+        {
+            if (!m_joints[j]->m_selected)
+                continue;
+            double r[3];
+            keyframePose(m_joints, j, m).getRotation(r);
+            setSkelAnimKeyframe(m_currentAnim, m_currentFrame, j, true, r[0], r[1], r[2]);
+            setCurrentAnimationFrame(m_currentFrame);
+            break;
+        }
+    }
+    else if (m_animationMode == ANIMMODE_FRAME)
+    {
+        for (unsigned v = 0; v < m_vertices.size(); ++v)
+        {
+            double p[3];
+            if (!m_vertices[v]->m_selected ||
+                !getFrameAnimVertexCoords(m_currentAnim, m_currentFrame, v, p[0], p[1], p[2]))
+                continue;
+            rotateAbout(p, m, point);
+            setFrameAnimVertexCoords(m_currentAnim, m_currentFrame, v, p[0], p[1], p[2]);
+        }
+    }
+}
+
+void Model::applyMatrix(const Matrix& m)
+{
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+    MU_ApplyMatrix* undo = new MU_ApplyMatrix();
+    undo->setMatrix(m);
+    recordCoverage(undo, m_vertices, NULL);
+    transformSelectedVertices(m_vertices, m);
+    invalidateNormals();
+    sendUndo(undo);
+}
+
+namespace
+{
+
+// An edge split by a subdivision: its two vertices, smaller first, and its midpoint vertex.
+struct SplitEdges_t
+{
+    unsigned vFirst;
+    unsigned vSecond;
+    unsigned vNew;
+
+    bool operator<(const SplitEdges_t& rhs) const
+    {
+        return vFirst < rhs.vFirst || (vFirst == rhs.vFirst && vSecond < rhs.vSecond);
+    }
+    bool operator==(const SplitEdges_t& rhs) const
+    {
+        return vFirst == rhs.vFirst && vSecond == rhs.vSecond;
+    }
+};
+
+// The midpoint vertex of the edge (a, b): the one made for it earlier, or a new selected
+// vertex appended at the average of the two ends.
+unsigned edgeMidpoint(const Model& model, std::vector<Model::Vertex*>& vertices,
+                      sorted_list<SplitEdges_t>& edges, unsigned a, unsigned b)
+{
+    SplitEdges_t edge = {std::min(a, b), std::max(a, b), 0};
+    unsigned found;
+    if (edges.find_sorted(edge, found))
+        return edges[found].vNew;
+
+    double pa[3] = {0, 0, 0};
+    double pb[3] = {0, 0, 0};
+    model.getVertexCoords(a, pa);
+    model.getVertexCoords(b, pb);
+    Model::Vertex* mid = Model::Vertex::get();
+    for (int i = 0; i < 3; ++i)
+        mid->m_coord[i] = (pa[i] + pb[i]) / 2.0;
+    mid->m_selected = true;
+    edge.vNew = vertices.size();
+    vertices.push_back(mid);
+    edges.insert_sorted(edge);
+    return edge.vNew;
+}
+
+Model::Triangle* newSelectedTriangle(unsigned a, unsigned b, unsigned c)
+{
+    Model::Triangle* t = Model::Triangle::get();
+    t->m_vertexIndices[0] = a;
+    t->m_vertexIndices[1] = b;
+    t->m_vertexIndices[2] = c;
+    t->m_selected = true;
+    return t;
+}
+
+}  // namespace
+
+// Splits each selected triangle into four through the midpoints of its edges; a midpoint is
+// shared by the triangles on both sides of its edge. Adds vertices, so it obeys the same
+// guard as adding them.
 void Model::subdivideSelectedTriangles()
 {
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return;
+    }
+    sendUndo(new MU_SubdivideSelected());
+
+    const unsigned vertexCount = m_vertices.size();
+    const unsigned triangleCount = m_triangles.size();
+    sorted_list<SplitEdges_t> edges;
+    for (unsigned t = 0; t < triangleCount; ++t)
+    {
+        if (!m_triangles[t]->m_selected)
+            continue;
+        unsigned* corner = m_triangles[t]->m_vertexIndices;
+        unsigned mid[3];
+        for (int i = 0; i < 3; ++i)
+            mid[i] = edgeMidpoint(*this, m_vertices, edges, corner[i], corner[(i + 1) % 3]);
+
+        const unsigned first = m_triangles.size();
+        m_triangles.push_back(newSelectedTriangle(corner[1], mid[1], mid[0]));
+        m_triangles.push_back(newSelectedTriangle(corner[2], mid[2], mid[1]));
+        m_triangles.push_back(newSelectedTriangle(mid[0], mid[1], mid[2]));
+        corner[1] = mid[0];
+        corner[2] = mid[2];
+
+        MU_SubdivideTriangle* split = new MU_SubdivideTriangle();
+        split->subdivide(t, first, first + 1, first + 2);
+        sendUndo(split);
+    }
+
+    invalidateNormals();
+    MU_SubdivideTriangle* added = new MU_SubdivideTriangle();
+    for (unsigned v = vertexCount; v < m_vertices.size(); ++v)
+        added->addVertex(v);
+    sendUndo(added);
 }
 
-void Model::unsubdivideTriangles(unsigned int, unsigned int, unsigned int, unsigned int)
+// Merges the split (t, a, b, c) back: t takes its corners 1 and 2 back from corner 0 of a and
+// of b, and c, b and a go. Indices that cannot come from one split are refused.
+void Model::unsubdivideTriangles(unsigned int t, unsigned int a, unsigned int b, unsigned int c)
 {
+    if (m_animationMode != ANIMMODE_NONE)
+        return;
+    if (!canAddOrDelete())
+    {
+        displayFrameAnimPrimitiveError();
+        return;
+    }
+    if (!(t < a && a < b && b < c && c < m_triangles.size()))
+        return;
+    unsigned* corner = m_triangles[t]->m_vertexIndices;
+    corner[1] = m_triangles[a]->m_vertexIndices[0];
+    corner[2] = m_triangles[b]->m_vertexIndices[0];
+    const unsigned gone[3] = {c, b, a};
+    for (unsigned i : gone)
+    {
+        Triangle* triangle = m_triangles[i];
+        if (removeTriangle(i))
+            triangle->release();
+    }
+    invalidateNormals();
 }
 
 namespace
@@ -836,6 +1265,9 @@ void Model::invertNormals(unsigned int triangle)
     std::swap(t->m_s[0], t->m_s[2]);
     std::swap(t->m_t[0], t->m_t[2]);
     invalidateNormals();
+    MU_InvertNormal* undo = new MU_InvertNormal();
+    undo->addTriangle(triangle);
+    sendUndo(undo);
 }
 
 // ---- undo entry points -------------------------------------------------------

@@ -546,6 +546,9 @@ public:
     bool unselectGroup(unsigned int group);
     bool selectBoneJoint(unsigned int joint);
     bool unselectBoneJoint(unsigned int joint);
+    // One element's selected flag as it stands in an undo record: no record, nothing
+    // derived from it; false for a kind without elements or an index out of range.
+    bool setSelectionState(SelectionMode kind, unsigned int index, bool selected);
     bool isVertexSelected(unsigned int vertex) const;
     bool isTriangleSelected(unsigned int triangle) const;
     bool isGroupSelected(unsigned int group) const;
@@ -686,18 +689,31 @@ public:
                                   const unsigned& vertex, double& x, double& y,
                                   double& z) const;
 
-    // Raw animation back-ends used by the undo records.
-    void insertSkelAnim(const unsigned& index, SkelAnim* anim);
-    void insertFrameAnim(const unsigned& index, FrameAnim* anim);
-    void removeSkelAnim(const unsigned& index);
-    void removeFrameAnim(const unsigned& index);
+    // Raw animation back-ends used by the edits and the undo records; they record
+    // nothing. Each returns whether it moved the element: an insert takes the element
+    // over only when it returns true (null is refused), a remove hands it back to the
+    // caller without freeing it unless a release is asked for.
+    bool insertSkelAnim(const unsigned& index, SkelAnim* anim);
+    bool insertFrameAnim(const unsigned& index, FrameAnim* anim);
+    bool removeSkelAnim(const unsigned& index);
+    bool removeFrameAnim(const unsigned& index);
     bool insertSkelAnimKeyframe(const unsigned& anim, Keyframe* keyframe);
+    // False also when no keyframe of that frame and kind is in the joint's list; the
+    // keyframe taken out is written to `removed` when given (null when released).
     bool removeSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
                                 const unsigned& joint, const bool& isRotation,
-                                bool release = false);
-    void insertFrameAnimFrame(const unsigned& anim, const unsigned& frame,
+                                bool release = false, Keyframe** removed = NULL);
+    bool insertFrameAnimFrame(const unsigned& anim, const unsigned& frame,
                               FrameAnimVertexList* list);
-    void removeFrameAnimFrame(const unsigned& anim, const unsigned& frame);
+    bool removeFrameAnimFrame(const unsigned& anim, const unsigned& frame);
+    // Cuts a frame's vertex list to `length` entries and appends the cut entries, in list
+    // order, to `removed`; false when the frame does not exist or is not longer.
+    bool removeFrameAnimVertices(const unsigned& anim, const unsigned& frame,
+                                 const unsigned& length, FrameAnimVertexList& removed);
+    // Moves `vertices` (emptied) to the end of a frame's vertex list; false when the frame
+    // does not exist or `vertices` is empty or holds a null entry.
+    bool insertFrameAnimVertices(const unsigned& anim, const unsigned& frame,
+                                 FrameAnimVertexList& vertices);
 
     // ---- compound animation edits (model_anim) ----------------------------
 
@@ -777,6 +793,9 @@ protected:
                               double a2, double b2);
     bool selectBoneJointsInVolume(bool select, int c1, int c2, double a1, double b1,
                                   double a2, double b2);
+    // The worker of the current selection mode; true without change for SelectNone.
+    bool selectInVolume(bool select, int c1, int c2, double a1, double b1, double a2,
+                        double b2);
     void selectVerticesFromTriangles();
     void selectTrianglesFromGroups();
     void selectTrianglesFromVertices(bool all = true);

@@ -1,27 +1,189 @@
 // Animations of Model: skeletal and frame animation sets, their frames and
 // keyframes, the compound animation edits and the pose engine.
 //
-// The animation edits are still minimal here: they refuse (or do nothing)
-// until the animation operations are built. The queries, the raw back-ends
-// used by the undo records and the pose engine work.
+// The compound animation edits are still minimal here: they refuse until they
+// are built.
 
 #include "model.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "log.h"
+#include "modelundo.h"
 
-// ---- animation sets -----------------------------------------------------------
-
-int Model::addAnimation(const AnimationMode&, const char*)
+namespace
 {
+// Rates of new animations, in frames per second.
+const double DEFAULT_SKEL_FPS = 30.0;
+const double DEFAULT_FRAME_FPS = 10.0;
+
+// A rate must be finite and above 0, and stay so as a single-precision float,
+// which is how both model file formats store it.
+bool isValidRate(double fps)
+{
+    return fps > 0.0 && fps <= FLT_MAX && static_cast<float>(fps) > 0.0f;
+}
+
+// Moves the element at `from` to `to` (both below the size): taken out, then
+// inserted before the element at `to` of the shortened vector.
+template <typename T>
+bool moveInList(std::vector<T*>& list, unsigned from, unsigned to)
+{
+    if (from >= list.size() || to >= list.size())
+        return false;
+    T* item = list[from];
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, item);
+    return true;
+}
+
+// Where the element at `index` stands after the element at `from` moved to `to`.
+unsigned indexAfterMove(unsigned index, unsigned from, unsigned to)
+{
+    if (index == from)
+        return to;
+    if (from < index && index <= to)
+        return index - 1;
+    if (to <= index && index < from)
+        return index + 1;
+    return index;
+}
+
+// The search key of a keyframe in its joint's list, which runs by frame and,
+// within a frame, translation before rotation.
+struct KeyframeKey
+{
+    unsigned frame;
+    bool isRotation;
+};
+
+bool sortsBefore(const Model::Keyframe* k, const KeyframeKey& key)
+{
+    return k->m_frame < key.frame ||
+           (k->m_frame == key.frame && !k->m_isRotation && key.isRotation);
+}
+
+bool matches(const Model::Keyframe* k, const KeyframeKey& key)
+{
+    return k->m_frame == key.frame && k->m_isRotation == key.isRotation;
+}
+
+// Binary search: the position of the keyframe with that key, or -1.
+int searchKeyframe(const Model::KeyframeList& list, const KeyframeKey& key)
+{
+    Model::KeyframeList::const_iterator it =
+        std::lower_bound(list.begin(), list.end(), key, sortsBefore);
+    if (it != list.end() && matches(*it, key))
+        return (int)(it - list.begin());
     return -1;
 }
 
-void Model::deleteAnimation(const AnimationMode&, const unsigned&)
+// Walk from the start: the position of the first keyframe with that key, or -1.
+int walkToKeyframe(const Model::KeyframeList& list, const KeyframeKey& key)
 {
+    for (size_t k = 0; k < list.size(); ++k)
+        if (matches(list[k], key))
+            return (int)k;
+    return -1;
+}
+
+// A frame vertex from the pool at a copy of the given position, normal zero.
+Model::FrameAnimVertex* frameVertexAt(const double* coord)
+{
+    Model::FrameAnimVertex* fv = Model::FrameAnimVertex::get();
+    for (int i = 0; i < 3; ++i)
+        fv->m_coord[i] = coord[i];
+    return fv;
+}
+
+void releaseFrameList(Model::FrameAnimVertexList* list)
+{
+    for (size_t v = 0; v < list->size(); ++v)
+        (*list)[v]->release();
+    delete list;
+}
+}  // namespace
+
+// ---- animation sets -----------------------------------------------------------
+
+int Model::addAnimation(const AnimationMode& mode, const char* name)
+{
+    if (!name)
+        return -1;
+    if (mode == ANIMMODE_SKELETAL)
+    {
+        SkelAnim* anim = SkelAnim::get();
+        anim->m_name = name;
+        anim->m_framesPerSecond = DEFAULT_SKEL_FPS;
+        anim->m_secondsPerFrame = 1.0 / DEFAULT_SKEL_FPS;
+        anim->m_frameCount = 1;
+        anim->m_normalsValid = false;
+        anim->m_keyframesByJoint.assign(m_joints.size(), KeyframeList());
+        const unsigned index = m_skelAnims.size();
+        if (!insertSkelAnim(index, anim))
+        {
+            anim->release();
+            return -1;
+        }
+        MU_AddAnimation* undo = new MU_AddAnimation();
+        undo->addAnimation(index, anim);
+        sendUndo(undo);
+        return (int)index;
+    }
+    if (mode == ANIMMODE_FRAME)
+    {
+        FrameAnim* anim = FrameAnim::get();
+        anim->m_name = name;
+        anim->m_framesPerSecond = DEFAULT_FRAME_FPS;
+        anim->m_normalsValid = false;
+        const unsigned index = m_frameAnims.size();
+        if (!insertFrameAnim(index, anim))
+        {
+            anim->release();
+            return -1;
+        }
+        MU_AddAnimation* undo = new MU_AddAnimation();
+        undo->addAnimation(index, anim);
+        sendUndo(undo);
+        return (int)index;
+    }
+    return -1;
+}
+
+// Removing the only animation of the kind being shown leaves animation mode
+// first (recorded), so that no index of a missing animation stays current.
+void Model::deleteAnimation(const AnimationMode& mode, const unsigned& index)
+{
+    const unsigned count = getAnimCount(mode);
+    if (index >= count)
+        return;
+    if (m_animationMode == mode && count == 1)
+        setNoAnimation();
+    MU_DeleteAnimation* undo = new MU_DeleteAnimation();
+    if (mode == ANIMMODE_SKELETAL)
+    {
+        SkelAnim* anim = m_skelAnims[index];
+        if (!removeSkelAnim(index))
+        {
+            undo->release();
+            return;
+        }
+        undo->deleteAnimation(index, anim);
+    }
+    else
+    {
+        FrameAnim* anim = m_frameAnims[index];
+        if (!removeFrameAnim(index))
+        {
+            undo->release();
+            return;
+        }
+        undo->deleteAnimation(index, anim);
+    }
+    sendUndo(undo);
 }
 
 unsigned Model::getAnimCount(const AnimationMode& mode) const
@@ -42,9 +204,22 @@ const char* Model::getAnimName(const AnimationMode& mode, const unsigned& index)
     return NULL;
 }
 
-bool Model::setAnimName(const AnimationMode&, const unsigned&, const char*)
+bool Model::setAnimName(const AnimationMode& mode, const unsigned& index, const char* name)
 {
-    return false;
+    if (!name)
+        return false;
+    std::string* target = NULL;
+    if (mode == ANIMMODE_SKELETAL && index < m_skelAnims.size())
+        target = &m_skelAnims[index]->m_name;
+    else if (mode == ANIMMODE_FRAME && index < m_frameAnims.size())
+        target = &m_frameAnims[index]->m_name;
+    if (!target)
+        return false;
+    MU_SetAnimName* undo = new MU_SetAnimName();
+    undo->setName(mode, index, name, target->c_str());
+    sendUndo(undo);
+    *target = name;
+    return true;
 }
 
 unsigned Model::getAnimFrameCount(const AnimationMode& mode, const unsigned& index) const
@@ -56,8 +231,73 @@ unsigned Model::getAnimFrameCount(const AnimationMode& mode, const unsigned& ind
     return 0;
 }
 
-bool Model::setAnimFrameCount(const AnimationMode&, const unsigned&, const unsigned&)
+bool Model::setAnimFrameCount(const AnimationMode& mode, const unsigned& index,
+                              const unsigned& count)
 {
+    if (mode == ANIMMODE_SKELETAL && index < m_skelAnims.size())
+    {
+        SkelAnim* anim = m_skelAnims[index];
+        // Keyframes at or past the new end are deleted (recorded) before the count
+        // record, so that undo restores the count before it puts them back.
+        for (unsigned j = 0; j < anim->m_keyframesByJoint.size(); ++j)
+        {
+            size_t k = 0;
+            while (k < anim->m_keyframesByJoint[j].size())
+            {
+                const Keyframe* kf = anim->m_keyframesByJoint[j][k];
+                if (kf->m_frame >= count &&
+                    deleteSkelAnimKeyframe(index, kf->m_frame, j, kf->m_isRotation))
+                    continue;
+                ++k;   // kept, or not deletable: never stay on it
+            }
+        }
+        MU_SetAnimFrameCount* undo = new MU_SetAnimFrameCount();
+        undo->setAnimFrameCount(mode, index, count, anim->m_frameCount);
+        sendUndo(undo);
+        anim->m_frameCount = count;
+        if (m_currentAnim == index && count <= m_currentFrame)
+            setCurrentAnimationFrame(0);
+        return true;
+    }
+    if (mode == ANIMMODE_FRAME && index < m_frameAnims.size())
+    {
+        std::vector<FrameAnimVertexList*>& frames = m_frameAnims[index]->m_frames;
+        if (count < frames.size())
+        {
+            MU_DeleteFrameAnimFrame* undo = new MU_DeleteFrameAnimFrame();
+            undo->setAnimationData(index);
+            while (frames.size() > count)
+            {
+                const unsigned frame = frames.size() - 1;
+                FrameAnimVertexList* list = frames[frame];
+                if (!removeFrameAnimFrame(index, frame))
+                    break;
+                undo->deleteFrame(frame, list);
+            }
+            sendUndo(undo);
+        }
+        else if (count > frames.size())
+        {
+            MU_AddFrameAnimFrame* undo = new MU_AddFrameAnimFrame();
+            undo->setAnimationData(index);
+            while (frames.size() < count)
+            {
+                m_frameAnims[index]->m_normalsValid = false;
+                FrameAnimVertexList* list = new FrameAnimVertexList();
+                for (size_t v = 0; v < m_vertices.size(); ++v)
+                    list->push_back(frameVertexAt(m_vertices[v]->m_coord));
+                const unsigned frame = frames.size();
+                if (!insertFrameAnimFrame(index, frame, list))
+                {
+                    releaseFrameList(list);
+                    break;
+                }
+                undo->addFrame(frame, list);
+            }
+            sendUndo(undo);
+        }
+        return true;
+    }
     return false;
 }
 
@@ -70,70 +310,177 @@ double Model::getAnimFPS(const AnimationMode& mode, const unsigned& index) const
     return 0.0;
 }
 
-bool Model::setAnimFPS(const AnimationMode&, const unsigned&, const double&)
+bool Model::setAnimFPS(const AnimationMode& mode, const unsigned& index, const double& fps)
 {
-    return false;
+    if (!isValidRate(fps))
+        return false;
+    double* rate = NULL;
+    if (mode == ANIMMODE_SKELETAL && index < m_skelAnims.size())
+        rate = &m_skelAnims[index]->m_framesPerSecond;
+    else if (mode == ANIMMODE_FRAME && index < m_frameAnims.size())
+        rate = &m_frameAnims[index]->m_framesPerSecond;
+    if (!rate)
+        return false;
+    MU_SetAnimFPS* undo = new MU_SetAnimFPS();
+    undo->setFPS(mode, index, fps, *rate);
+    sendUndo(undo);
+    *rate = fps;
+    if (mode == ANIMMODE_SKELETAL)
+    {
+        SkelAnim* anim = m_skelAnims[index];
+        anim->m_secondsPerFrame = 1.0 / fps;
+        for (size_t j = 0; j < anim->m_keyframesByJoint.size(); ++j)
+        {
+            KeyframeList& list = anim->m_keyframesByJoint[j];
+            for (size_t k = 0; k < list.size(); ++k)
+                list[k]->m_time = anim->m_secondsPerFrame * list[k]->m_frame;
+        }
+    }
+    return true;
 }
 
-bool Model::moveAnimation(const AnimationMode&, const unsigned&, const unsigned&)
+// The current animation stays the same animation when it is of the moved kind.
+bool Model::moveAnimation(const AnimationMode& mode, const unsigned& oldIndex,
+                          const unsigned& newIndex)
 {
-    return false;
+    if (oldIndex == newIndex)
+        return true;
+    bool moved = false;
+    if (mode == ANIMMODE_SKELETAL)
+        moved = moveInList(m_skelAnims, oldIndex, newIndex);
+    else if (mode == ANIMMODE_FRAME)
+        moved = moveInList(m_frameAnims, oldIndex, newIndex);
+    if (!moved)
+        return false;
+    if (m_animationMode == mode)
+        m_currentAnim = indexAfterMove(m_currentAnim, oldIndex, newIndex);
+    MU_MoveAnimation* undo = new MU_MoveAnimation();
+    undo->moveAnimation(mode, oldIndex, newIndex);
+    sendUndo(undo);
+    return true;
 }
 
 // ---- keyframes ------------------------------------------------------------------
 
-int Model::setSkelAnimKeyframe(const unsigned&, const unsigned&, const unsigned&, const bool&,
-                               const double&, const double&, const double&)
+int Model::setSkelAnimKeyframe(const unsigned& anim, const unsigned& frame, const unsigned& joint,
+                               const bool& isRotation, const double& x, const double& y,
+                               const double& z)
 {
-    return -1;
+    if (anim >= m_skelAnims.size() || frame >= m_skelAnims[anim]->m_frameCount ||
+        joint >= m_joints.size())
+    {
+        log_error("anim keyframe out of range: anim %d, frame %d, joint %d\n", anim, frame, joint);
+        if (anim < m_skelAnims.size())
+            log_error("max frame is %d, max joint is %d\n", m_skelAnims[anim]->m_frameCount,
+                      (int)m_joints.size());
+        return -1;
+    }
+    log_debug("set %s of %d (%f,%f,%f) at frame %d\n", isRotation ? "rotation" : "translation",
+              joint, x, y, z, frame);
+
+    SkelAnim* sa = m_skelAnims[anim];
+    if (sa->m_keyframesByJoint.size() <= joint)
+        sa->m_keyframesByJoint.resize(joint + 1);
+    KeyframeList& list = sa->m_keyframesByJoint[joint];
+    const KeyframeKey key = {frame, isRotation};
+    int index = searchKeyframe(list, key);
+    const bool isNew = index < 0;
+    double old[3] = {0.0, 0.0, 0.0};
+    Keyframe* kf;
+    if (isNew)
+    {
+        kf = Keyframe::get();
+        kf->m_frame = frame;
+        kf->m_isRotation = isRotation;
+    }
+    else
+    {
+        kf = list[index];
+        for (int i = 0; i < 3; ++i)
+            old[i] = kf->m_values[i];
+    }
+    kf->m_values[0] = x;
+    kf->m_values[1] = y;
+    kf->m_values[2] = z;
+    kf->m_jointIndex = joint;
+    kf->m_time = sa->m_secondsPerFrame * frame;
+    if (isNew)
+    {
+        list.insert_sorted(kf);
+        index = searchKeyframe(list, key);
+    }
+
+    MU_SetAnimKeyframe* undo = new MU_SetAnimKeyframe();
+    undo->setAnimationData(anim, frame, isRotation);
+    undo->addBoneJoint(joint, isNew, x, y, z, old[0], old[1], old[2]);
+    sendUndo(undo);
+    return index;
 }
 
-namespace
-{
-// Position of the keyframe of that frame and kind in a joint's list, or -1.
-int findKeyframe(const Model::KeyframeList& list, unsigned frame, bool isRotation)
-{
-    for (size_t k = 0; k < list.size(); ++k)
-        if (list[k]->m_frame == frame && list[k]->m_isRotation == isRotation)
-            return (int)k;
-    return -1;
-}
-}  // namespace
-
-// Until keyframe deletion is recorded, the keyframe goes straight back to its pool.
+// The record is sent only once the keyframe has left its list, so the keyframe
+// has one owner at any time.
 bool Model::deleteSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
                                    const unsigned& joint, const bool& isRotation)
 {
-    if (anim >= m_skelAnims.size() || joint >= m_skelAnims[anim]->m_keyframesByJoint.size())
-        return false;
-    KeyframeList& list = m_skelAnims[anim]->m_keyframesByJoint[joint];
-    int k = findKeyframe(list, frame, isRotation);
-    if (k < 0)
-        return false;
-    Keyframe* kf = list[k];
-    list.erase(list.begin() + k);
-    kf->release();
-    return true;
+    bool removed = false;
+    if (anim < m_skelAnims.size() && frame < m_skelAnims[anim]->m_frameCount &&
+        joint < m_skelAnims[anim]->m_keyframesByJoint.size())
+    {
+        const KeyframeList& list = m_skelAnims[anim]->m_keyframesByJoint[joint];
+        const int k = walkToKeyframe(list, KeyframeKey{frame, isRotation});
+        if (k >= 0)
+        {
+            Keyframe* kf = list[k];
+            log_debug("deleting keyframe for anim %d frame %d joint %d\n", anim, frame, joint);
+            removed = removeSkelAnimKeyframe(anim, frame, joint, isRotation, false);
+            if (removed)
+            {
+                MU_DeleteKeyframe* undo = new MU_DeleteKeyframe();
+                undo->setAnimationData(anim);
+                undo->deleteKeyframe(kf);
+                sendUndo(undo);
+            }
+        }
+    }
+    if (anim == m_currentAnim && frame == m_currentFrame)
+        setCurrentAnimationFrame(m_currentFrame);
+    return removed;
 }
 
+// A joint without a keyframe list has no keyframes; the queries add no list.
 bool Model::hasSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
                                 const unsigned& joint, const bool& isRotation) const
 {
-    if (anim >= m_skelAnims.size() || joint >= m_skelAnims[anim]->m_keyframesByJoint.size())
+    if (anim >= m_skelAnims.size() || frame >= m_skelAnims[anim]->m_frameCount ||
+        joint >= m_joints.size())
+    {
+        log_error("anim keyframe out of range: anim %d, frame %d, joint %d\n", anim, frame, joint);
         return false;
-    return findKeyframe(m_skelAnims[anim]->m_keyframesByJoint[joint], frame, isRotation) >= 0;
+    }
+    const SkelAnim* sa = m_skelAnims[anim];
+    return joint < sa->m_keyframesByJoint.size() &&
+           searchKeyframe(sa->m_keyframesByJoint[joint], KeyframeKey{frame, isRotation}) >= 0;
 }
 
 bool Model::getSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
                                 const unsigned& joint, const bool& isRotation, double& x,
                                 double& y, double& z) const
 {
-    if (anim >= m_skelAnims.size() || joint >= m_skelAnims[anim]->m_keyframesByJoint.size())
+    if (anim >= m_skelAnims.size() || frame >= m_skelAnims[anim]->m_frameCount ||
+        joint >= m_joints.size())
+    {
+        log_error("anim keyframe out of range: anim %d, frame %d, joint %d\n", anim, frame, joint);
         return false;
-    const KeyframeList& list = m_skelAnims[anim]->m_keyframesByJoint[joint];
-    int k = findKeyframe(list, frame, isRotation);
+    }
+    const SkelAnim* sa = m_skelAnims[anim];
+    if (joint >= sa->m_keyframesByJoint.size())
+        return false;
+    const KeyframeList& list = sa->m_keyframesByJoint[joint];
+    const int k = searchKeyframe(list, KeyframeKey{frame, isRotation});
     if (k < 0)
         return false;
+    log_debug("found keyframe anim %d, frame %d, joint %d, %s\n", anim, frame, joint,
+              isRotation ? "rotation" : "translation");
     x = list[k]->m_values[0];
     y = list[k]->m_values[1];
     z = list[k]->m_values[2];
@@ -142,14 +489,67 @@ bool Model::getSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
 
 // ---- frame animation vertices ---------------------------------------------------
 
-void Model::setFrameAnimVertexCount(const unsigned&)
+// Frame vertices a shrinking count cuts off go to the record, not back to the
+// pool, so that undo brings them back with their positions.
+void Model::setFrameAnimVertexCount(const unsigned& count)
 {
+    unsigned oldCount = 0;
+    for (size_t a = 0; a < m_frameAnims.size(); ++a)
+        if (!m_frameAnims[a]->m_frames.empty() && m_frameAnims[a]->m_frames[0])
+            oldCount = m_frameAnims[a]->m_frames[0]->size();
+
+    MU_SetFrameAnimVertexCount* undo = new MU_SetFrameAnimVertexCount();
+    for (unsigned a = 0; a < m_frameAnims.size(); ++a)
+    {
+        std::vector<FrameAnimVertexList*>& frames = m_frameAnims[a]->m_frames;
+        for (unsigned f = 0; f < frames.size(); ++f)
+        {
+            FrameAnimVertexList* list = frames[f];
+            if (!list || list->size() == count)
+                continue;
+            const unsigned length = list->size();
+            FrameAnimVertexList cut;
+            if (length < count)
+                while (list->size() < count)
+                    list->push_back(FrameAnimVertex::get());
+            else
+                removeFrameAnimVertices(a, f, count, cut);
+            undo->addFrame(a, f, length, cut);
+        }
+    }
+    undo->setCount(count, oldCount);
+    sendUndo(undo);
 }
 
-bool Model::setFrameAnimVertexCoords(const unsigned&, const unsigned&, const unsigned&,
-                                     const double&, const double&, const double&)
+// Entries appended to reach the vertex start at the vertices' base positions,
+// where the frame showed them until now.
+bool Model::setFrameAnimVertexCoords(const unsigned& anim, const unsigned& frame,
+                                     const unsigned& vertex, const double& x, const double& y,
+                                     const double& z)
 {
-    return false;
+    if (anim >= m_frameAnims.size() || frame >= m_frameAnims[anim]->m_frames.size() ||
+        vertex >= m_vertices.size())
+        return false;
+    FrameAnim* fa = m_frameAnims[anim];
+    FrameAnimVertexList* list = fa->m_frames[frame];
+    if (!list)
+        return false;
+    const unsigned length = list->size();
+    while (list->size() <= vertex)
+        list->push_back(frameVertexAt(m_vertices[list->size()]->m_coord));
+
+    FrameAnimVertex* fv = (*list)[vertex];
+    MU_MoveFrameVertex* undo = new MU_MoveFrameVertex();
+    undo->setAnimationData(anim, frame);
+    undo->setFrameLength(length);
+    undo->addVertex(vertex, x, y, z, fv->m_coord[0], fv->m_coord[1], fv->m_coord[2]);
+    sendUndo(undo);
+
+    fv->m_coord[0] = x;
+    fv->m_coord[1] = y;
+    fv->m_coord[2] = z;
+    fa->m_normalsValid = false;
+    return true;
 }
 
 bool Model::getFrameAnimVertexCoords(const unsigned& anim, const unsigned& frame,
@@ -160,7 +560,8 @@ bool Model::getFrameAnimVertexCoords(const unsigned& anim, const unsigned& frame
         return false;
     const FrameAnim* fa = m_frameAnims[anim];
     const double* c = m_vertices[vertex]->m_coord;
-    if (frame < fa->m_frames.size() && vertex < fa->m_frames[frame]->size())
+    if (frame < fa->m_frames.size() && fa->m_frames[frame] &&
+        vertex < fa->m_frames[frame]->size())
         c = (*fa->m_frames[frame])[vertex]->m_coord;
     x = c[0];
     y = c[1];
@@ -175,7 +576,7 @@ bool Model::getFrameAnimVertexNormal(const unsigned& anim, const unsigned& frame
     if (anim >= m_frameAnims.size() || frame >= m_frameAnims[anim]->m_frames.size())
         return false;
     const FrameAnimVertexList* list = m_frameAnims[anim]->m_frames[frame];
-    if (vertex >= list->size())
+    if (!list || vertex >= list->size())
         return false;
     x = (*list)[vertex]->m_normal[0];
     y = (*list)[vertex]->m_normal[1];
@@ -185,46 +586,54 @@ bool Model::getFrameAnimVertexNormal(const unsigned& anim, const unsigned& frame
 
 // ---- raw animation back-ends ----------------------------------------------------
 
-void Model::insertSkelAnim(const unsigned& index, SkelAnim* anim)
+bool Model::insertSkelAnim(const unsigned& index, SkelAnim* anim)
 {
+    if (!anim)
+        return false;
     if (index > m_skelAnims.size())
     {
         log_error("index %d/%d out of range in insertSkelAnim\n", index,
                   (int)m_skelAnims.size());
-        return;
+        return false;
     }
     m_skelAnims.insert(m_skelAnims.begin() + index, anim);
+    return true;
 }
 
-void Model::insertFrameAnim(const unsigned& index, FrameAnim* anim)
+bool Model::insertFrameAnim(const unsigned& index, FrameAnim* anim)
 {
+    if (!anim)
+        return false;
     if (index > m_frameAnims.size())
     {
         log_error("index %d/%d out of range in insertFrameAnim\n", index,
                   (int)m_frameAnims.size());
-        return;
+        return false;
     }
     m_frameAnims.insert(m_frameAnims.begin() + index, anim);
+    return true;
 }
 
-void Model::removeSkelAnim(const unsigned& index)
+bool Model::removeSkelAnim(const unsigned& index)
 {
     if (index >= m_skelAnims.size())
-        return;
+        return false;
     m_skelAnims.erase(m_skelAnims.begin() + index);
     if (!m_skelAnims.empty() && m_animationMode == ANIMMODE_SKELETAL &&
         m_currentAnim >= m_skelAnims.size())
         m_currentAnim = m_skelAnims.size() - 1;
+    return true;
 }
 
-void Model::removeFrameAnim(const unsigned& index)
+bool Model::removeFrameAnim(const unsigned& index)
 {
     if (index >= m_frameAnims.size())
-        return;
+        return false;
     m_frameAnims.erase(m_frameAnims.begin() + index);
     if (!m_frameAnims.empty() && m_animationMode == ANIMMODE_FRAME &&
         m_currentAnim >= m_frameAnims.size())
         m_currentAnim = m_frameAnims.size() - 1;
+    return true;
 }
 
 bool Model::insertSkelAnimKeyframe(const unsigned& anim, Keyframe* keyframe)
@@ -243,44 +652,80 @@ bool Model::insertSkelAnimKeyframe(const unsigned& anim, Keyframe* keyframe)
 }
 
 bool Model::removeSkelAnimKeyframe(const unsigned& anim, const unsigned& frame,
-                                   const unsigned& joint, const bool& isRotation, bool release)
+                                   const unsigned& joint, const bool& isRotation, bool release,
+                                   Keyframe** removed)
 {
     if (anim >= m_skelAnims.size() || frame >= m_skelAnims[anim]->m_frameCount ||
         joint >= m_skelAnims[anim]->m_keyframesByJoint.size())
         return false;
     KeyframeList& list = m_skelAnims[anim]->m_keyframesByJoint[joint];
-    int k = findKeyframe(list, frame, isRotation);
-    if (k >= 0)
+    const int k = walkToKeyframe(list, KeyframeKey{frame, isRotation});
+    if (k < 0)
+        return false;
+    Keyframe* kf = list[k];
+    list.erase(list.begin() + k);
+    if (release)
     {
-        Keyframe* kf = list[k];
-        list.erase(list.begin() + k);
-        if (release)
-            kf->release();
+        kf->release();
+        kf = NULL;
     }
+    if (removed)
+        *removed = kf;
     return true;
 }
 
-void Model::insertFrameAnimFrame(const unsigned& anim, const unsigned& frame,
+bool Model::insertFrameAnimFrame(const unsigned& anim, const unsigned& frame,
                                  FrameAnimVertexList* list)
 {
     if (anim >= m_frameAnims.size() || !list)
-        return;
+        return false;
     std::vector<FrameAnimVertexList*>& frames = m_frameAnims[anim]->m_frames;
     if (frame > frames.size())
     {
         log_error("frame %d/%d out of range in insertFrameAnimFrame for frame %d\n", frame,
                   (int)frames.size(), anim);
-        return;
+        return false;
     }
     frames.insert(frames.begin() + frame, list);
+    return true;
 }
 
-void Model::removeFrameAnimFrame(const unsigned& anim, const unsigned& frame)
+bool Model::removeFrameAnimFrame(const unsigned& anim, const unsigned& frame)
 {
     if (anim >= m_frameAnims.size() || frame >= m_frameAnims[anim]->m_frames.size())
-        return;
+        return false;
     std::vector<FrameAnimVertexList*>& frames = m_frameAnims[anim]->m_frames;
     frames.erase(frames.begin() + frame);
+    return true;
+}
+
+bool Model::removeFrameAnimVertices(const unsigned& anim, const unsigned& frame,
+                                    const unsigned& length, FrameAnimVertexList& removed)
+{
+    if (anim >= m_frameAnims.size() || frame >= m_frameAnims[anim]->m_frames.size())
+        return false;
+    FrameAnimVertexList* list = m_frameAnims[anim]->m_frames[frame];
+    if (!list || list->size() <= length)
+        return false;
+    removed.insert(removed.end(), list->begin() + length, list->end());
+    list->erase(list->begin() + length, list->end());
+    m_frameAnims[anim]->m_normalsValid = false;
+    return true;
+}
+
+bool Model::insertFrameAnimVertices(const unsigned& anim, const unsigned& frame,
+                                    FrameAnimVertexList& vertices)
+{
+    if (anim >= m_frameAnims.size() || frame >= m_frameAnims[anim]->m_frames.size())
+        return false;
+    FrameAnimVertexList* list = m_frameAnims[anim]->m_frames[frame];
+    if (!list || vertices.empty() ||
+        std::find(vertices.begin(), vertices.end(), nullptr) != vertices.end())
+        return false;
+    list->insert(list->end(), vertices.begin(), vertices.end());
+    vertices.clear();
+    m_frameAnims[anim]->m_normalsValid = false;
+    return true;
 }
 
 // ---- compound animation edits ---------------------------------------------------
@@ -442,7 +887,7 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, const char* name)
     return setCurrentAnimation(mode, index);
 }
 
-// Entering animation mode is not yet recorded for undo.
+// Entering animation mode is recorded; switching between animations is not.
 bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
 {
     const AnimationMode oldMode = m_animationMode;
@@ -454,6 +899,13 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
         m_animationMode = mode;
         m_currentAnim = 0;
         m_currentFrame = 0;
+        if (oldMode == ANIMMODE_NONE)
+        {
+            log_debug("sending anim state undo\n");
+            MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+            undo->setState(mode, ANIMMODE_NONE, 0, 0);
+            sendUndo(undo);
+        }
         return false;
     }
 
@@ -470,6 +922,12 @@ bool Model::setCurrentAnimation(const AnimationMode& mode, unsigned index)
     m_animationMode = mode;
     m_currentFrame = 0;
     m_currentTime = 0.0;
+    if (oldMode == ANIMMODE_NONE)
+    {
+        MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+        undo->setState(mode, ANIMMODE_NONE, index, 0);
+        sendUndo(undo);
+    }
     if (mode == ANIMMODE_SKELETAL)
         log_debug("current animation: skeletal '%s'\n", m_skelAnims[index]->m_name.c_str());
     else
@@ -571,9 +1029,15 @@ bool Model::setCurrentAnimationTime(double seconds)
     return true;
 }
 
-// Leaving animation mode is not yet recorded for undo.
+// Leaving animation mode is recorded with the animation and frame shown.
 void Model::setNoAnimation()
 {
+    if (m_animationMode != ANIMMODE_NONE)
+    {
+        MU_ChangeAnimState* undo = new MU_ChangeAnimState();
+        undo->setState(ANIMMODE_NONE, m_animationMode, m_currentAnim, m_currentFrame);
+        sendUndo(undo);
+    }
     m_animationMode = ANIMMODE_NONE;
     setupJoints();
 }

@@ -264,6 +264,8 @@ bool Model::insertBoneJoint(unsigned int index, Joint* joint)
         m_joints.push_back(joint);
         for (size_t a = 0; a < m_skelAnims.size(); ++a)
             insertKeyframeList(m_skelAnims[a], index);
+        // The new joint has no matrices yet: the next replay or edit recomputes them.
+        m_validJoints = false;
         return true;
     }
 
@@ -346,9 +348,16 @@ bool Model::removeBoneJoint(unsigned int index)
     for (size_t v = 0; v < m_vertices.size(); ++v)
         if (m_vertices[v]->m_jointIndex > (int)index)
             m_vertices[v]->m_jointIndex--;
+    // A point on the removed joint goes to the joint's parent, as its children do, rather
+    // than to whichever joint moves into its index.
     for (size_t p = 0; p < m_points.size(); ++p)
-        if (m_points[p]->m_jointIndex > (int)index)
-            m_points[p]->m_jointIndex--;
+    {
+        int& joint = m_points[p]->m_jointIndex;
+        if (joint == (int)index)
+            joint = removedParent;
+        if (joint > (int)index)
+            joint--;
+    }
 
     removeAt(m_joints, index);
     m_validJoints = false;

@@ -2,8 +2,11 @@
 #define MM3D_MODELFILTER_H
 
 // The interface of model file readers and writers, the doors through which
-// they reach a model's element lists, and the bounded binary reader.
+// they reach a model's element lists, the bounded binary reader, and the file
+// handling the filters share: opening and reading a model file whole, and
+// writing one whole or not at all.
 
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <stdint.h>
@@ -86,5 +89,60 @@ bool bin_read(T& value, unsigned char*& cursor, unsigned int& remaining)
     remaining -= sizeof(T);
     return true;
 }
+
+// ---- model files ---------------------------------------------------------------
+
+// The result code of a failed open, from the system's error number: no such
+// file or folder 4, no permission 5, a folder 10, anything else 6.
+Model::ModelError modelFileOpenError(int err);
+
+// Opens a model file for binary reading; a folder is refused (10) like the
+// other open failures. On success the caller owns the open file.
+Model::ModelError openModelFile(const char* filename, std::FILE*& file);
+
+// Reads an open file from its start to its end into bytes: 7 when it cannot
+// be read, 10 when it is 4 GiB or more (model files address their bytes with
+// 32-bit offsets); the size is checked before anything is allocated.
+Model::ModelError readModelFile(std::FILE* file, std::vector<unsigned char>& bytes);
+
+// Writes a model file whole or not at all. The bytes go to a temporary file
+// beside the target (the target's name and ".tmp"), which replaces the target
+// only once every write has succeeded; any failure leaves an existing target
+// as it was and removes the temporary file. After the first failed write the
+// others do nothing, so a writer may check once at the end.
+class ModelFileWriter
+{
+public:
+    explicit ModelFileWriter(const char* target);
+    ~ModelFileWriter();                        // removes an unfinished temporary file
+
+    // Whether the target could be written, without creating or emptying it:
+    // ERROR_NONE, or the open-failure code of modelFileOpenError.
+    Model::ModelError checkTarget() const;
+
+    bool open();                               // creates the temporary file
+    bool write(const void* data, std::size_t size);
+    template <typename T>
+    bool put(const T& value) { return write(&value, sizeof(T)); }
+    bool seek(uint64_t offset);                // to an absolute position
+    uint64_t tell() const { return m_position; }
+    bool commit();                             // completes the file and renames it over the target
+
+    bool failed() const { return !m_error.empty(); }
+    // What failed, naming the file and the system's reason.
+    const std::string& errorText() const { return m_error; }
+
+private:
+    void fail(const char* what, const std::string& file, int err);
+
+    std::string m_target;
+    std::string m_temp;
+    std::FILE* m_file;
+    uint64_t m_position;
+    std::string m_error;
+
+    ModelFileWriter(const ModelFileWriter&);
+    ModelFileWriter& operator=(const ModelFileWriter&);
+};
 
 #endif // MM3D_MODELFILTER_H

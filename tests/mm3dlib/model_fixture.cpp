@@ -1,10 +1,20 @@
 #include "tests/mm3dlib/model_fixture.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "mm3dlib/modelfilter.h"
+#include "mm3dlib/modelstatus.h"
 
 namespace
 {
 FilterAccess access;
+
+std::vector<model_fixture::StatusMessage>& messages()
+{
+    static std::vector<model_fixture::StatusMessage> list;
+    return list;
+}
 
 void addVertex(Model& m, double x, double y, double z, int joint)
 {
@@ -109,10 +119,22 @@ void build(Model& m)
     m.setupJoints();
 }
 
+void buildSelection(Model& m)
+{
+    build(m);
+    addVertex(m, 2, 0, 0, -1);
+    addVertex(m, 2, 1, 0, -1);
+    addVertex(m, 5, 5, 0, -1);
+    addTriangle(m, 1, 4, 3);
+    addTriangle(m, 4, 5, 3);
+    addGroup(m, "strip", {2, 3}, -1);
+}
+
 void addFrameAnimation(Model& m, unsigned frames)
 {
     Model::FrameAnim* anim = Model::FrameAnim::get();
     anim->m_name = "morph";
+    anim->m_framesPerSecond = 10.0;  // a pooled animation keeps the rate it had
     size_t count = access.getVertexList(&m).size();
     for (unsigned f = 0; f < frames; ++f)
     {
@@ -122,6 +144,26 @@ void addFrameAnimation(Model& m, unsigned frames)
         anim->m_frames.push_back(list);
     }
     access.getFrameList(&m).push_back(anim);
+}
+
+void buildSkeleton(Model& m)
+{
+    build(m);
+    std::vector<Model::Joint*>& list = joints(m);
+    list[1]->m_localRotation[2] = 0.5;
+    addJoint(m, "thumb", 1);
+    Model::Joint* thumb = list[3];
+    const double trans[3] = {0.5, 0.25, 0.0};
+    const double rot[3] = {0.1, 0.2, 0.3};
+    for (int i = 0; i < 3; ++i)
+    {
+        thumb->m_localTranslation[i] = trans[i];
+        thumb->m_localRotation[i] = rot[i];
+    }
+    skelAnims(m)[0]->m_keyframesByJoint.resize(SKELETON_JOINTS);
+    addVertex(m, 2, 0, 0, 1);
+    addVertex(m, 0, 2, 0, 1);
+    m.setupJoints();
 }
 
 int appendVertex(Model& m, double x, double y, double z, int joint)
@@ -201,6 +243,44 @@ int appendFrameAnim(Model& m, const char* name, unsigned frames, double fps)
     return (int)access.getFrameList(&m).size() - 1;
 }
 
+void buildAnimations(Model& m)
+{
+    build(m);
+    appendSkelAnim(m, "walk", 8, 20.0);
+    appendKeyframe(m, 1, 1, 2, true, 0.5, 0.0, 0.0);
+    appendKeyframe(m, 1, 1, 6, true, -0.5, 0.0, 0.0);
+    appendSkelAnim(m, "run", 4, 30.0);
+    appendFrameAnim(m, "morph", 3, 10.0);
+    appendFrameAnim(m, "pulse", 2, 5.0);
+    for (Model::FrameAnim* anim : access.getFrameList(&m))
+        for (size_t f = 0; f < anim->m_frames.size(); ++f)
+            for (size_t v = 0; v < anim->m_frames[f]->size(); ++v)
+            {
+                double* c = (*anim->m_frames[f])[v]->m_coord;
+                c[0] = 10.0 * f + v;
+                c[1] = (double)f;
+                c[2] = -(double)v;
+            }
+}
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    return out << "mode " << s.mode << ", animation " << s.anim << ", frame " << s.frame;
+}
+
+Shown shown(const Model& m)
+{
+    return {m.getAnimationMode(), m.getCurrentAnimation(), m.getCurrentAnimationFrame()};
+}
+
+void showQuietly(Model& m, Model::AnimationMode kind, unsigned index, unsigned frame)
+{
+    const bool undo = m.setUndoEnabled(false);
+    m.setCurrentAnimation(kind, index);
+    m.setCurrentAnimationFrame(frame);
+    m.setUndoEnabled(undo);
+}
+
 std::vector<Model::Vertex*>& vertices(Model& m) { return access.getVertexList(&m); }
 std::vector<Model::Triangle*>& triangles(Model& m) { return access.getTriangleList(&m); }
 std::vector<Model::Group*>& groups(Model& m) { return access.getGroupList(&m); }
@@ -209,3 +289,73 @@ std::vector<Model::Joint*>& joints(Model& m) { return access.getJointList(&m); }
 std::vector<Model::SkelAnim*>& skelAnims(Model& m) { return access.getSkelList(&m); }
 std::vector<Model::FrameAnim*>& frameAnims(Model& m) { return access.getFrameList(&m); }
 }  // namespace model_fixture
+
+namespace model_fixture
+{
+void buildLoneTriangle(Model& m)
+{
+    addVertex(m, 0, 0, 0, -1);
+    addVertex(m, 2, 0, 0, -1);
+    addVertex(m, 0, 2, 0, -1);
+    addTriangle(m, 0, 1, 2);
+}
+
+Matrix translation(double x, double y, double z)
+{
+    Matrix m;
+    m.setTranslation(x, y, z);
+    return m;
+}
+
+Matrix scaling(double factor)
+{
+    Matrix m;
+    for (int i = 0; i < 3; ++i)
+        m.set(i, i, factor);
+    return m;
+}
+
+Matrix rotationZ(double radians)
+{
+    Matrix m;
+    const double r[3] = {0, 0, radians};
+    m.setRotation(r);
+    return m;
+}
+
+std::array<double, 3> vertexAt(const Model& m, unsigned vertex)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getVertexCoords(vertex, p.data());
+    return p;
+}
+
+std::array<double, 3> jointAt(const Model& m, unsigned joint)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getBoneJointCoords(joint, p.data());
+    return p;
+}
+
+bool recorded(Model& m)
+{
+    static int serial = 0;
+    const std::string name = "probe " + std::to_string(++serial);
+    m.operationComplete(name.c_str());
+    return name == m.getUndoOpName();
+}
+
+const std::vector<StatusMessage>& statusMessages() { return messages(); }
+void clearStatusMessages() { messages().clear(); }
+}  // namespace model_fixture
+
+// Linked in place of the library's empty sink: keeps every message for the tests.
+void model_status(Model*, int type, int ms, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    messages().push_back({type, ms, text});
+}

@@ -16,8 +16,12 @@
 //              joint 1 translation at frame 1, joint 2 rotation at frame 2
 //              and translation at frame 3
 
+#include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "mm3dlib/glmath.h"
 #include "mm3dlib/model.h"
 #include "mm3dlib/modelfilter.h"
 
@@ -55,6 +59,25 @@ public:
     using Model::m_background;
     using Model::sendUndo;
     using Model::getTextureContext;
+    using Model::m_undoMgr;
+    using Model::parentJointSelected;
+    using Model::directParentJointSelected;
+    using Model::selectVerticesInVolume;
+    using Model::selectTrianglesInVolume;
+    using Model::selectGroupsInVolume;
+    using Model::selectBoneJointsInVolume;
+    using Model::selectVerticesFromTriangles;
+    using Model::selectTrianglesFromGroups;
+    using Model::selectTrianglesFromVertices;
+    using Model::selectGroupsFromTriangles;
+    using Model::beginSelectionDifference;
+    using Model::endSelectionDifference;
+    using Model::hideTrianglesFromVertices;
+    using Model::unhideTrianglesFromVertices;
+    using Model::hideVerticesFromTriangles;
+    using Model::unhideVerticesFromTriangles;
+    using Model::beginHideDifference;
+    using Model::endHideDifference;
 };
 
 // A file filter that reads and writes nothing: it opens the filters' access doors to tests.
@@ -94,9 +117,30 @@ const unsigned KEYFRAMES = 4;
 // Fills an empty model with the elements above; undo stays as it was.
 void build(Model& model);
 
+// The shared model and a second strip of two triangles beside it, for selection and hiding:
+//
+//   vertices   4 (2,0,0), 5 (2,1,0), 6 (5,5,0) used by no triangle
+//   triangles  2 (1,4,3), 3 (4,5,3)
+//   groups     2 "strip" = {2, 3}
+//
+// so that triangles 0 and 1 share vertices 1 and 2, triangles 1 and 2 share 1 and 3, and
+// triangles 2 and 3 share 4 and 3.
+const int SELECTION_VERTICES = 7;
+const int SELECTION_TRIANGLES = 4;
+void buildSelection(Model& model);
+
 // Appends a frame animation with the given number of frames, each holding
 // one position per vertex.
 void addFrameAnimation(Model& model, unsigned frames);
+
+// The model of build() with a branching, turned skeleton (straight into the lists, then
+// setupJoints):
+//   joint 1 "arm" also turned by (0, 0, 0.5); joint 3 "thumb" (parent 1) at local
+//   (0.5, 0.25, 0) turned by (0.1, 0.2, 0.3); vertices 4 (2,0,0) and 5 (0,2,0) bound to
+//   joint 1, so joint 1 holds vertices 2, 4 and 5, children 2 and 3 and a keyframe.
+const int SKELETON_JOINTS = 4;
+const int SKELETON_VERTICES = 6;
+void buildSkeleton(Model& model);
 
 // Appenders for tests that build their own small models straight into the
 // element lists; each returns the new element's index.
@@ -115,6 +159,63 @@ bool appendKeyframe(Model& model, unsigned anim, int joint, unsigned frame, bool
 // A frame animation at `fps` whose `frames` frames each hold a copy of the
 // base vertex positions.
 int appendFrameAnim(Model& model, const char* name, unsigned frames, double fps);
+
+// The shared model above with more animations, for the animation edits:
+//   skeletal   0 "wave" (as above), 1 "walk", 8 frames at 20 fps: joint 1
+//              rotation at frames 2 and 6; 2 "run", 4 frames at 30 fps, no
+//              keyframes
+//   frame      0 "morph", 3 frames at 10 fps, 1 "pulse", 2 frames at 5 fps;
+//              vertex v of frame f at (10 f + v, f, -v)
+void buildAnimations(Model& model);
+
+// What a model shows: its animation mode, current animation and frame.
+struct Shown
+{
+    Model::AnimationMode mode;
+    unsigned anim;
+    unsigned frame;
+    bool operator==(const Shown& o) const
+    {
+        return mode == o.mode && anim == o.anim && frame == o.frame;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s);
+Shown shown(const Model& model);
+
+// Shows an animation and one of its frames with undo off for the while, so that no record
+// is sent (a record would drop the redo history).
+void showQuietly(Model& model, Model::AnimationMode kind, unsigned index, unsigned frame = 0);
+
+// A model of one triangle (0, 1, 2) on the vertices (0,0,0), (2,0,0) and (0,2,0), so that the
+// midpoints of its edges lie on whole numbers; undo stays as it was.
+void buildLoneTriangle(Model& model);
+
+// Transforms for the geometric edits.
+Matrix translation(double x, double y, double z);
+Matrix scaling(double factor);        // the same factor on every axis
+Matrix rotationZ(double radians);
+
+// A vertex's current position and a joint's bind-pose (or posed) origin; zeros when the
+// model cannot give them.
+std::array<double, 3> vertexAt(const Model& model, unsigned vertex);
+std::array<double, 3> jointAt(const Model& model, unsigned joint);
+
+// Whether the model recorded anything since the last call: closes the open operation under a
+// name of its own and looks whether it became the one to undo. Undo must be on.
+bool recorded(Model& model);
+
+// One message that reached the model library's status sink.
+struct StatusMessage
+{
+    int kind;
+    int ms;
+    std::string text;
+};
+
+// The messages sent to the status sink since the last clearStatusMessages(). The test binary
+// supplies the sink in place of the library's empty one, so that tests can see the messages.
+const std::vector<StatusMessage>& statusMessages();
+void clearStatusMessages();
 
 // The model's element lists, through the file filters' access doors.
 std::vector<Model::Vertex*>& vertices(Model& model);

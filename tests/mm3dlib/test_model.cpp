@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <string>
@@ -135,7 +136,8 @@ TEST(Model, DestructionReturnsEveryElementAndFreesEverythingItOwns)
     EXPECT_TRUE(skels.allReturned());
     EXPECT_TRUE(frames.allReturned());
     EXPECT_TRUE(frameVertices.allReturned());
-    EXPECT_GE((long)Model::Point::s_recycle.size(), points.pooled + model_fixture::POINTS);
+    // The fixture's points may have come from the pool; either way they are back in it.
+    EXPECT_GE((long)Model::Point::s_recycle.size(), std::max<long>(points.pooled, model_fixture::POINTS));
 }
 
 TEST(Model, ErrorTextsByCode)

@@ -277,7 +277,8 @@ public:
 private:
     void set(Model& m, const double* t) const
     {
-        m.setBoneJointTranslation(1, t);
+        // Past the setter, which would have the replay derive the matrices again.
+        std::copy(t, t + 3, model_fixture::joints(m)[1]->m_localTranslation);
         if (m_refresh)
             m.setupJoints();
     }
@@ -290,7 +291,8 @@ std::function<void(Model&)> moveJoint1(bool refresh)
     return [refresh](Model& m) {
         const double before[3] = {0, 1, 0};
         const double after[3] = {0.5, 2, -1};
-        m.setBoneJointTranslation(1, after);
+        // Past the setter, whose own record would derive the matrices again on replay.
+        std::copy(after, after + 3, model_fixture::joints(m)[1]->m_localTranslation);
         m.setupJoints();
         undo_harness::sendUndo(m, new MoveJoint(before, after, refresh));
     };

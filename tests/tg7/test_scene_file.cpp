@@ -7,16 +7,14 @@
 #include "tg7/src/serialize.h"
 #include "tg7/src/texture.h"
 
+#include "tests/common/file_size_limit.h"
 #include "tests/common/headless_gl.h"
 #include "tests/tg7/alloc_watch.h"
 #include "tests/tg7/fake_texloader.h"
 #include "tests/tg7/scene_builder.h"
 #include "tests/tg7/scene_bytes.h"
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -783,29 +781,6 @@ TEST_F(SceneFileTest, SaveThatCannotCreateItsFileThrowsAndKeepsTheOldFile)
     EXPECT_THROW(scene.save(path("old.tg7")), Scene::exSaveFileError);
     EXPECT_EQ(scene_bytes::read_file(path("old.tg7")), "old content");
 }
-
-// Lowers the largest file this process may write; SIGXFSZ is ignored meanwhile, so a write past
-// the limit fails with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_limit;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        std::signal(SIGXFSZ, old_handler);
-    }
-
-private:
-    rlimit old_limit;
-    void (*old_handler)(int);
-};
 
 TEST_F(SceneFileTest, SaveThatCannotCompleteItsFileThrowsAndKeepsTheOldFile)
 {
