@@ -336,12 +336,19 @@ bool title_previews(DataFolders const& data, Models& m, std::string const& folde
 
 bool make_model_previews(DataFolders const& data, std::string const& folder, std::string& error)
 {
-    Models models;
-    if (!read_all(data, models, error))
-        return false;
-    use_data_textures(data);
-    return arena_previews(data, Theme::STORM, models, folder, error) &&
-           arena_previews(data, Theme::ISLAND, models, folder, error) && title_previews(data, models, folder, error);
+    bool made = false;
+    {
+        Models models;
+        if (read_all(data, models, error)) {
+            use_data_textures(data);
+            made = arena_previews(data, Theme::STORM, models, folder, error) &&
+                   arena_previews(data, Theme::ISLAND, models, folder, error) &&
+                   title_previews(data, models, folder, error);
+        }
+    }
+    // The deleted models' elements wait in the model library's pools; nothing else needs them.
+    model_free_primitives();
+    return made;
 }
 
 Image render_arena_models(DataFolders const& data, Theme theme, bool with_models, int width, int height,

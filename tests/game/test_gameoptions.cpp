@@ -1,0 +1,347 @@
+// The options file: reading a table of files, writing the live settings back whole, and the unlock
+// words.
+
+#include "gameoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gameloop.h"
+#include "temp_dir.h"
+
+namespace {
+
+const char* const FILE_NAME = "korvanade.cfg";
+const std::string WARNING = "Warning:  error reading config!!  GameOptions::GameOptions()\n";
+
+using Values = std::array<int, 18>;
+
+// The fields in file order.
+Values values_of(const GameOptions& o)
+{
+    return {o.screen_res, o.stenciling, o.reflections, o.shadows,        o.lightning,
+            o.env_mapping, o.vsync,     o.opp_human,   o.game_points,    o.ai_level,
+            o.arena,      o.puck_pos,   o.windowed,    o.motion_control, o.dynamite,
+            o.marble_size, o.beach_balls, o.element};
+}
+
+std::string file_of(const std::string& header, const Values& v)
+{
+    std::ostringstream s;
+    s << header << '\n';
+    for (int x : v)
+        s << x << '\n';
+    return s.str();
+}
+
+// The defaults with the start video configuration 800 by 600, windowed.
+const Values DEFAULTS = {2, 0, 0, 1, 1, 1, 0, 0, 5, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+const Values STORED = {3, 1, 1, 0, 0, 0, 1, 1, 15, 3, 1, 2, 0, 0, 0, 0, 0, 0};
+
+Values with(Values v, std::initializer_list<std::pair<int, int>> changes)
+{
+    for (const auto& c : changes)
+        v[static_cast<std::size_t>(c.first)] = c.second;
+    return v;
+}
+
+class GameOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { set_video_config(SR_800_600, 1); }
+    void TearDown() override { set_video_config(SR_800_600, 1); }
+
+    // Reads the options with stderr captured into err.
+    std::unique_ptr<GameOptions> read_options()
+    {
+        testing::internal::CaptureStderr();
+        auto o = std::make_unique<GameOptions>();
+        err = testing::internal::GetCapturedStderr();
+        return o;
+    }
+
+    // The words the writer stores for unlocked settings, in file order.
+    std::array<int, 5> unlock_words()
+    {
+        {
+            GameOptions o;
+            GameLoop g(&o);
+            g.set_sp_option_locks(true, true, true, true, true);
+        }
+        std::istringstream in(read_file(FILE_NAME));
+        std::string line;
+        std::getline(in, line);
+        std::array<int, 5> words{};
+        int skip = 0;
+        for (int i = 0; i < 13; ++i)
+            in >> skip;
+        for (int& w : words)
+            in >> w;
+        return words;
+    }
+
+    ScopedTempCwd cwd;
+    std::string err;
+};
+
+}  // namespace
+
+TEST_F(GameOptionsTest, ReadsATableOfFiles)
+{
+    const std::string long_line(5000, '/');
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;
+        bool load_ok;
+        bool warning;
+        Values expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, false, false, DEFAULTS},
+        {"empty", "", true, false, DEFAULTS},
+        {"header only", "// Korvanade config file\n", true, false, DEFAULTS},
+        {"every value", file_of("// Korvanade config file", STORED), true, false, STORED},
+        {"last value without newline",
+         file_of("x", STORED).substr(0, file_of("x", STORED).size() - 1), true, false, STORED},
+        {"any white space and CRLF", "h\r\n3 1\t1 0\r\n0 0 1 1 15 3 1 2 0 0 0 0 0 0", true, false,
+         STORED},
+        {"long first line", file_of(long_line, STORED), true, false, STORED},
+        {"first line without newline", long_line, true, false, DEFAULTS},
+        {"truncated", "h\n3 1 1 0 0\n", true, false, with(DEFAULTS, {{0, 3}, {1, 1}, {2, 1}, {3, 0}, {4, 0}})},
+        {"values beyond the 18th are ignored", file_of("h", STORED) + "7 7 7\n", true, false,
+         STORED},
+        {"bad bool", file_of("h", with(STORED, {{1, 2}})), true, true, with(STORED, {{1, 0}})},
+        {"negative bool", file_of("h", with(STORED, {{12, -1}})), true, true,
+         with(STORED, {{12, 1}})},
+        {"not a number", "h\n3 1 1 0 0 0 1 1 abc 3 1 2 0 0 0 0 0 0\n", true, true,
+         with(STORED, {{8, 5}})},
+        {"number with trailing text", "h\n3 1 1 0 0 0 1 1 15x 3 1 2 0 0 0 0 0 0\n", true, true,
+         with(STORED, {{8, 5}})},
+        {"overlong number", "h\n3 " + std::string(40, '0') + "1 1 0 0 0 1 1 15 3 1 2 0 0 0 0 0 0\n",
+         true, true, with(STORED, {{1, 0}})},
+        {"resolution 5 keeps the start resolution", file_of("h", with(STORED, {{0, 5}})), true,
+         false, with(STORED, {{0, 5}})},
+        {"resolution above 5", file_of("h", with(STORED, {{0, 6}})), true, true,
+         with(STORED, {{0, 2}})},
+        {"negative resolution", file_of("h", with(STORED, {{0, -1}})), true, true,
+         with(STORED, {{0, 2}})},
+        {"points other than 5, 10, 15", file_of("h", with(STORED, {{8, 7}})), true, true,
+         with(STORED, {{8, 5}})},
+        {"points 10", file_of("h", with(STORED, {{8, 10}})), true, false, with(STORED, {{8, 10}})},
+        {"ai level 4", file_of("h", with(STORED, {{9, 4}})), true, true, with(STORED, {{9, 1}})},
+        {"ai level 0", file_of("h", with(STORED, {{9, 0}})), true, false, with(STORED, {{9, 0}})},
+        {"arena 2", file_of("h", with(STORED, {{10, 2}})), true, true, with(STORED, {{10, 0}})},
+        {"puck position 3", file_of("h", with(STORED, {{11, 3}})), true, true,
+         with(STORED, {{11, 0}})},
+        {"every value bad", "h\n9 9 9 9 9 9 9 9 9 9 9 9 9 x x x x x\n", true, true, DEFAULTS},
+        {"unlock word beyond 32 bits", "h\n3 1 1 0 0 0 1 1 15 3 1 2 0 99999999999 0 0 0 0\n", true,
+         true, STORED},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(FILE_NAME);
+        if (c.content)
+            write_file(FILE_NAME, *c.content);
+        const auto o = read_options();
+        EXPECT_EQ(o->load_ok, c.load_ok) << c.name;
+        EXPECT_EQ(err, c.warning ? WARNING : "") << c.name;
+        EXPECT_EQ(values_of(*o), c.expected) << c.name;
+    }
+}
+
+TEST_F(GameOptionsTest, AnUnreadableFileIsWarnedAboutAndNotApplied)
+{
+    std::filesystem::create_directory(FILE_NAME);
+    const auto o = read_options();
+    EXPECT_FALSE(o->load_ok);
+    EXPECT_EQ(err, WARNING);
+    EXPECT_EQ(values_of(*o), DEFAULTS);
+}
+
+TEST_F(GameOptionsTest, DefaultsFollowTheStartVideoConfiguration)
+{
+    set_video_config(SR_640_480, 0);  // as after "-fullscreen"
+    write_file(FILE_NAME, "h\n3\n");
+    const auto o = read_options();
+    EXPECT_EQ(o->screen_res, SR_1024_768);
+    EXPECT_FALSE(o->windowed);  // the file ends before its window flag
+}
+
+TEST_F(GameOptionsTest, AReadFileSetsTheVideoConfigurationOverTheCommandLine)
+{
+    struct Case {
+        const char* name;
+        std::optional<Values> file;
+        ScreenResolution sr;
+        bool windowed;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, SR_640_480, false},
+        {"windowed file", with(STORED, {{0, 4}, {12, 1}}), SR_1280_1024, true},
+        {"full-screen file", with(STORED, {{0, 1}, {12, 0}}), SR_640_480, false},
+        {"resolution 5", with(STORED, {{0, 5}, {12, 1}}), SR_640_480, true},
+    };
+    for (const Case& c : cases) {
+        set_video_config(SR_640_480, 0);  // as after "-fullscreen"
+        std::filesystem::remove(FILE_NAME);
+        if (c.file)
+            write_file(FILE_NAME, file_of("h", *c.file));
+        GameOptions o;
+        o.apply_video_settings();
+        ScreenResolution sr;
+        bool windowed = false;
+        get_video_config(sr, windowed);
+        EXPECT_EQ(sr, c.sr) << c.name;
+        EXPECT_EQ(windowed, c.windowed) << c.name;
+    }
+}
+
+TEST_F(GameOptionsTest, WritesTheLiveSettingsAndReadsThemBack)
+{
+    {
+        GameOptions o;
+        GameLoop g(&o);
+        g.enable_shadows(false);
+        g.enable_lightning(false);
+        g.enable_env_mapping(false);
+        g.enable_vsync(true);
+        g.enable_stenciling(true);
+        g.set_game_options(10, 2, true, GameLoop::ARENA_ISLAND, GameLoop::PP_RANDOM);
+        g.set_sp_option_locks(false, true, false, true, false);
+        set_video_config(SR_320_240, 0);
+    }  // the options are written while the game still exists
+    const std::string text = read_file(FILE_NAME);
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[0], "// Korvanade config file");
+    EXPECT_EQ(text.back(), '\n');
+    const std::vector<std::string> head(lines.begin() + 1, lines.begin() + 15);
+    EXPECT_EQ(head, (std::vector<std::string>{"0", "1", "0", "0", "0", "0", "1", "1", "10", "2",
+                                              "1", "1", "0", "0"}));
+    EXPECT_NE(lines[15], "0");
+    EXPECT_EQ(lines[16], "0");
+    EXPECT_NE(lines[17], "0");
+    EXPECT_EQ(lines[18], "0");
+    EXPECT_FALSE(std::filesystem::exists("korvanade.cfg.tmp"));
+
+    set_video_config(SR_800_600, 1);
+    const auto o = read_options();
+    EXPECT_EQ(err, "");
+    ASSERT_TRUE(o->load_ok);
+    o->apply_video_settings();
+    GameLoop g(o.get());
+    ScreenResolution sr;
+    bool windowed = true;
+    get_video_config(sr, windowed);
+    EXPECT_EQ(sr, SR_320_240);
+    EXPECT_FALSE(windowed);
+    EXPECT_TRUE(g.stenciling_enabled());
+    EXPECT_FALSE(g.reflections_enabled());
+    EXPECT_FALSE(g.shadows_enabled());
+    EXPECT_FALSE(g.lightning_enabled());
+    EXPECT_FALSE(g.env_mapping_enabled());
+    EXPECT_TRUE(g.vsync_enabled());
+    int points = 0, ai = 0;
+    bool human = false;
+    GameLoop::ArenaTheme arena;
+    GameLoop::PuckPos puck;
+    g.get_game_options(points, ai, human, arena, puck);
+    EXPECT_EQ(points, 10);
+    EXPECT_EQ(ai, 2);
+    EXPECT_TRUE(human);
+    EXPECT_EQ(arena, GameLoop::ARENA_ISLAND);
+    EXPECT_EQ(puck, GameLoop::PP_RANDOM);
+    bool locks[5];
+    g.get_sp_option_locks(locks[0], locks[1], locks[2], locks[3], locks[4]);
+    EXPECT_EQ(std::vector<bool>(locks, locks + 5),
+              (std::vector<bool>{false, true, false, true, false}));
+}
+
+TEST_F(GameOptionsTest, NothingIsWrittenWithoutAGame)
+{
+    write_file(FILE_NAME, "old");
+    { GameOptions o; }
+    EXPECT_EQ(read_file(FILE_NAME), "old");
+}
+
+TEST_F(GameOptionsTest, UnlockWordsAreDistinctConstantsAndNothingElseUnlocks)
+{
+    const std::array<int, 5> words = unlock_words();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_NE(words[i], 0) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(words[i], words[j]) << i << " " << j;
+    }
+
+    // Each word changed by hand, or another setting's word in its place, locks only its setting.
+    for (std::size_t tampered = 0; tampered < words.size(); ++tampered) {
+        for (int bad : {words[tampered] + 1, words[tampered] ^ (1 << 30), words[(tampered + 1) % 5],
+                        1, -1}) {
+            Values v = STORED;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                v[13 + i] = words[i];
+            v[13 + tampered] = bad;
+            // A bad value elsewhere does not lock the rest.
+            v[1] = 7;
+            write_file(FILE_NAME, file_of("h", v));
+            {
+                const auto o = read_options();
+                Values expected = v;
+                expected[1] = 0;
+                expected[13 + tampered] = 0;
+                EXPECT_EQ(values_of(*o), expected) << tampered << " " << bad;
+                GameLoop g(o.get());
+                bool locks[5];
+                g.get_sp_option_locks(locks[0], locks[1], locks[2], locks[3], locks[4]);
+                for (std::size_t i = 0; i < 5; ++i)
+                    EXPECT_EQ(locks[i], i != tampered) << tampered << " " << i;
+            }
+            // Written back as 0.
+            const auto again = read_options();
+            EXPECT_EQ(again->motion_control == 0, tampered == 0);
+            EXPECT_EQ(values_of(*again)[13 + tampered], 0) << tampered;
+        }
+    }
+}
+
+TEST_F(GameOptionsTest, AFailedWriteKeepsTheOldFileAndWarns)
+{
+    struct Case {
+        const char* name;
+        const char* blocker;  // a folder in the way of the file or its temporary
+    };
+    const Case cases[] = {
+        {"temporary cannot be made", "korvanade.cfg.tmp/x"},
+        {"file cannot be replaced", "korvanade.cfg/x"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("korvanade.cfg");
+        std::filesystem::remove_all("korvanade.cfg.tmp");
+        const bool file_blocked = std::string(c.blocker).rfind("korvanade.cfg/", 0) == 0;
+        if (!file_blocked)
+            write_file(FILE_NAME, "old");
+        std::filesystem::create_directories(c.blocker);
+        testing::internal::CaptureStderr();
+        {
+            GameOptions o;
+            GameLoop g(&o);
+        }
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("Warning:  error writing config!!"), std::string::npos) << c.name;
+        if (file_blocked) {
+            EXPECT_TRUE(std::filesystem::is_directory(FILE_NAME)) << c.name;
+            EXPECT_FALSE(std::filesystem::exists("korvanade.cfg.tmp")) << c.name;
+        } else {
+            EXPECT_EQ(read_file(FILE_NAME), "old") << c.name;
+        }
+    }
+}
