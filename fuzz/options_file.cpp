@@ -17,7 +17,7 @@
 
 namespace {
 
-// A folder of the fuzzer's own as the working folder, where the reader looks for its file.
+// A folder of the fuzzer's own, where the reader finds its file while it is the working folder.
 struct WorkFolder {
     std::string path;
     WorkFolder()
@@ -26,13 +26,20 @@ struct WorkFolder {
         if (!mkdtemp(pattern))
             std::abort();
         path = pattern;
-        std::filesystem::current_path(path);
     }
     ~WorkFolder()
     {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
+};
+
+// Makes the folder the working folder for one input; the fuzzer's own relative paths (its corpus)
+// need the old one back afterwards.
+struct InFolder {
+    std::filesystem::path const old = std::filesystem::current_path();
+    explicit InFolder(std::string const& path) { std::filesystem::current_path(path); }
+    ~InFolder() { std::filesystem::current_path(old); }
 };
 
 // Swallows the reader's warnings, which would otherwise fill the fuzzer's log.
@@ -53,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static WorkFolder const folder;
     static NullBuffer null_buffer;
     std::streambuf* const old_buffer = std::cerr.rdbuf(&null_buffer);
+    InFolder const in_folder(folder.path);
     {
         std::ofstream out("korvanade.cfg", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
