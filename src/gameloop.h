@@ -1,12 +1,43 @@
 #ifndef KORVANADE_GAMELOOP_H
 #define KORVANADE_GAMELOOP_H
 
-// The one game object: its settings and its main loop. This is the interface that start-up, the
-// options file and the video set-up use; the arena, the match and the title screen are not here yet,
-// so run() returns at once.
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <list>
+#include <string>
+
+#include "FreeType.h"
+#include "controller.h"
+#include "tg7/src/camera.h"
+
+namespace tg7 {
+class Light;
+class Scene;
+class Texture2D;
+}  // namespace tg7
 
 class GameOptions;
+class Marble;
+class MarbleShooter;
+class Puck;
+class TitleScreen;
 
+// The fixed-rate catch-up of the main loop: while `processed` is behind the tick count that
+// `ticks()` reads (read anew before each comparison), `update()` runs and `processed` advances
+// by one; then `frame()` draws once. `update` may move `processed` itself (a resync).
+template <class Ticks, class Update, class Frame>
+void catch_up_and_draw(int& processed, Ticks&& ticks, Update&& update, Frame&& frame)
+{
+    while (processed < ticks()) {
+        update();
+        ++processed;
+    }
+    frame();
+}
+
+// The one game object: the arena scene with its display lists, the shooters and bodies, the
+// controllers and fonts, the title screen while one exists, and every game setting.
 class GameLoop {
 public:
     enum State { INTRO_1, INTRO_2, PLAY, WAIT, WINNER, QUITTING };
@@ -17,27 +48,45 @@ public:
     enum ElementType { EL_ICE, EL_NEUTRAL, EL_FIRE };
     enum MarbleSize { MS_SMALL, MS_NORMAL, MS_BIG, MS_HUGE };
 
-    static const float GRAVITY;  // downward speed added per logic update
-    static float goal_post;      // distance of each goal line from the centre along z
-    static const float& GOAL_POST;
+    static const float GRAVITY;      // downward speed added per update while a body is above the floor
+    static float goal_post;          // distance of each goal line from the centre along z
+    static const float& GOAL_POST;   // read-only view of goal_post
 
-    explicit GameLoop(GameOptions* options);  // takes the stored arena, then applies the options
+    explicit GameLoop(GameOptions* options);
+    GameLoop(GameLoop const&) = delete;
+    GameLoop& operator=(GameLoop const&) = delete;
     ~GameLoop();
-    GameLoop(const GameLoop&) = delete;
-    GameLoop& operator=(const GameLoop&) = delete;
 
-    void run();           // the main loop; returns when the game is quit
-    void request_exit();  // the loop ends after the frame being built
-    void resync();        // drops the updates owed so far
-    void skip_title();    // start in the arena; call before run
-    static void show_fps(bool b);  // class-wide: the arena drawing shows the frame rate
-    void set_state(State st);  // no change once QUITTING
-    void re_init(bool destroy);  // releases (true) or rebuilds (false) the OpenGL resources
+    GLUquadric* quadric;               // draws the sky sphere
+    bool const& cref_env_mapping_on;   // the environment-mapping setting, for the bodies
 
-    // Settings
+    // ---- life cycle and loop
+    void run();                        // returns when request_exit() has been called
+    void request_exit();
+    void resync();                     // drops the updates owed so far
+    void skip_title();                 // call before run()
+    static void show_fps(bool b);
+    void set_state(State st);          // ignored while QUITTING
+    void re_init(bool destroy);        // true: release for a video change; false: rebuild after it
+    Marble* add_marble(Marble& marble);  // keeps a copy at the back of the bodies and returns it
+    Puck const* get_puck() const;      // the front body, or null when there is none
 
-    void enable_stenciling(bool b);
-    void enable_reflections(bool b);
+    // ---- match flow
+    void goal(int player);             // player 0 is player 1, player 1 is player 2
+    void wait();
+    void ready();                      // the new puck has faded in
+    bool is_waiting() const;           // after a goal or once the match is decided
+
+    // ---- text on the 640 by 480 overlay
+    void draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft);
+    void draw_text_center(std::string const& text, float x, float y, int shadow, FontType ft);
+    int text_length(std::string const& text, FontType ft);
+    static void tex_rect(float x, float y, float w, float h);
+    void screen_shot(std::string const& filename);
+
+    // ---- settings
+    void enable_stenciling(bool b);    // off without stencil bits; off also turns reflections off
+    void enable_reflections(bool b);   // on also turns stenciling on
     void enable_shadows(bool b);
     void enable_lightning(bool b);
     void enable_env_mapping(bool b);
@@ -53,44 +102,112 @@ public:
     bool dynamite_enabled() const;
     bool beach_balls_enabled() const;
 
-    void set_arena_theme(ArenaTheme atheme);
+    void set_arena_theme(ArenaTheme atheme);  // reloads the arena when the theme changes
     ArenaTheme get_arena_theme() const;
-    // ai and ai_human are the second side's computer level and whether it is a human.
     void set_game_options(int points, int ai, bool ai_human, ArenaTheme atheme, PuckPos puck_pos);
-    void get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme,
-                          PuckPos& puck_pos) const;
-    void set_motion_type(MotionType mt);  // also sets the logic rate
+    void get_game_options(int& points, int& ai, bool& ai_human, ArenaTheme& atheme, PuckPos& puck_pos) const;
+    void set_motion_type(MotionType mt);      // also sets the logic rate
     MotionType get_motion_type() const;
-    void set_marble_size(MarbleSize mz);
+    void set_marble_size(MarbleSize mz);      // rebuilds the marbles' shared resources
     MarbleSize get_marble_size() const;
     void set_element_type(ElementType p1, ElementType p2);
     void get_element_type(ElementType& p1, ElementType& p2) const;
-    // The unlocked flags, in the order motion speed, dynamite, marble size, beach balls, element.
     void set_sp_option_locks(bool motion, bool dyn, bool msize, bool bball, bool element);
-    void get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball,
-                             bool& element) const;
-    bool unlocked_sp_options() const;  // at least one special setting is unlocked
+    void get_sp_option_locks(bool& motion, bool& dyn, bool& msize, bool& bball, bool& element) const;
+    bool unlocked_sp_options() const;
 
 private:
-    void init_members(bool partial);
+    friend struct ArenaTestAccess;
 
-    static bool show_fps_flag;
+    // A game object with its members at their defaults and nothing loaded: no fonts, quadric or
+    // arena. Tests give it a scene of their own.
+    struct Unloaded {};
+    explicit GameLoop(Unloaded);
+
+    void init_members(bool partial);
+    void init();
+    void shutdown(bool scene_only);
+    void init_scene();
+    void load_winner_text_models();
+    void load_arena_files();
+    void compile_scene_lists();
+    void compile_sky_sphere();
+    void make_shadow_matrices();
+    void add_lightning_light();
+    void remove_lightning_light();
+
+    void input();
+    void processing();
+    void intro_processing();
+    void reset_puck(bool fade_in);
+    bool no_cheats();
+
+    void draw();
+    void draw_reflection();
+    void draw_score(int player, int score, float alpha);
+    void draw_winner_text();
 
     State game_state;
+    TitleScreen* title;
+    Controller controller1;
+    Controller controller2;
+    tg7::Scene* scene;
+    tg7::Camera cam;
+    tg7::Texture2D* sky_tex;
+    tg7::Texture2D* sky_tex_env;
+    tg7::Light* lightning;
+    std::list<float*> shadowers;       // one column-major floor-shadow matrix per scene light
+    MarbleShooter* marble_shooter[2];
+    std::list<Marble*> marbles;        // the puck first, then the marbles in the order added
+    GLint scene_dl;
+    GLint scene_refl_dl;
+    GLint sky_sphere_dl;
+    GLint board_floor_dl;
+    GLint p1_winner_text_dl;
+    GLint p2_winner_text_dl;
+    GLint cpu_winner_text_dl;
+    freetype::font_data main_font;
+    freetype::font_data normal_font;
+    int prev_update_time;
+    int lightning_flash;
+    int num_lgtn_flashes;
     bool loop_go;
     bool skip_title_flag;
-    bool stenciling_on, reflections_on, shadows_on, lightning_on, env_mapping_on, vsync_on;
-    bool dynamite_on, beach_balls_on;
-    bool motion_mode_unlocked, marble_size_unlocked, element_unlocked, dynamite_unlocked,
-        beach_balls_unlocked;
+    bool stenciling_on;
+    bool reflections_on;
+    bool shadows_on;
+    bool lightning_on;
+    bool env_mapping_on;
+    bool vsync_on;
+    bool dynamite_on;
+    bool beach_balls_on;
+    bool motion_mode_unlocked;
+    bool marble_size_unlocked;
+    bool element_unlocked;
+    bool dynamite_unlocked;
+    bool beach_balls_unlocked;
+    bool new_unlock;
+    float game_alpha;
+    float score_alpha;
+    float ptext_t;
+    float ptext_dt;
+    unsigned int p1_score;
+    unsigned int p2_score;
     unsigned int game_point_count;
-    int opponent_ai;     // the second shooter's computer level
-    bool opponent_human;  // the second shooter is played by a human
+    unsigned int show_pressure_text;
     ArenaTheme arena_theme;
     PuckPos puck_position;
     MotionType motion_mode;
     MarbleSize marble_size;
-    ElementType element_p1, element_p2;
+    ElementType element_p1;
+    ElementType element_p2;
+
+    static bool show_fps_flag;
 };
+
+// Fills mat (16 floats, column-major) with the projection onto the plane a x + b y + c z + d = 0
+// from the light at (lpx, lpy, lpz, lpw).
+void gen_shadow_matrix(float lpx, float lpy, float lpz, float lpw, float a, float b, float c, float d,
+                       float* mat);
 
 #endif

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "gameloop.h"
+#include "mm3dlib/model.h"
 #include "temp_dir.h"
+#include "tests/common/headless_gl.h"
+#include "tests/game/arena_fixture.h"
 
 namespace {
 
@@ -52,10 +55,30 @@ Values with(Values v, std::initializer_list<std::pair<int, int>> changes)
     return v;
 }
 
-class GameOptionsTest : public ::testing::Test {
+// The options and the game made with them. The options go first and write the live settings while
+// the game still exists, as at a normal exit.
+struct OptionsAndGame {
+    explicit OptionsAndGame(std::unique_ptr<GameOptions> o) : options(std::move(o)), game(options.get()) {}
+    ~OptionsAndGame() { options.reset(); }
+    std::unique_ptr<GameOptions> options;
+    GameLoop game;
+};
+
+// The live game loads its arena: it needs a current context and the game's data in the working folder.
+class GameOptionsTest : public GlTest {
 protected:
-    void SetUp() override { set_video_config(SR_800_600, 1); }
-    void TearDown() override { set_video_config(SR_800_600, 1); }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        arena_fixture::populate_data(cwd.path(), true);
+        arena_fixture::install_texture_loader();
+        set_video_config(SR_800_600, 1);
+    }
+    void TearDown() override
+    {
+        set_video_config(SR_800_600, 1);
+        model_free_primitives();
+    }
 
     // Reads the options with stderr captured into err.
     std::unique_ptr<GameOptions> read_options()
@@ -70,9 +93,8 @@ protected:
     std::array<int, 5> unlock_words()
     {
         {
-            GameOptions o;
-            GameLoop g(&o);
-            g.set_sp_option_locks(true, true, true, true, true);
+            OptionsAndGame live(std::make_unique<GameOptions>());
+            live.game.set_sp_option_locks(true, true, true, true, true);
         }
         std::istringstream in(read_file(FILE_NAME));
         std::string line;
@@ -204,8 +226,8 @@ TEST_F(GameOptionsTest, AReadFileSetsTheVideoConfigurationOverTheCommandLine)
 TEST_F(GameOptionsTest, WritesTheLiveSettingsAndReadsThemBack)
 {
     {
-        GameOptions o;
-        GameLoop g(&o);
+        OptionsAndGame live(std::make_unique<GameOptions>());
+        GameLoop& g = live.game;
         g.enable_shadows(false);
         g.enable_lightning(false);
         g.enable_env_mapping(false);
@@ -234,11 +256,12 @@ TEST_F(GameOptionsTest, WritesTheLiveSettingsAndReadsThemBack)
     EXPECT_FALSE(std::filesystem::exists("korvanade.cfg.tmp"));
 
     set_video_config(SR_800_600, 1);
-    const auto o = read_options();
+    auto o = read_options();
     EXPECT_EQ(err, "");
     ASSERT_TRUE(o->load_ok);
     o->apply_video_settings();
-    GameLoop g(o.get());
+    OptionsAndGame live(std::move(o));
+    GameLoop& g = live.game;
     ScreenResolution sr;
     bool windowed = true;
     get_video_config(sr, windowed);
@@ -294,12 +317,13 @@ TEST_F(GameOptionsTest, UnlockWordsAreDistinctConstantsAndNothingElseUnlocks)
             v[1] = 7;
             write_file(FILE_NAME, file_of("h", v));
             {
-                const auto o = read_options();
+                auto o = read_options();
                 Values expected = v;
                 expected[1] = 0;
                 expected[13 + tampered] = 0;
                 EXPECT_EQ(values_of(*o), expected) << tampered << " " << bad;
-                GameLoop g(o.get());
+                OptionsAndGame live(std::move(o));
+                GameLoop& g = live.game;
                 bool locks[5];
                 g.get_sp_option_locks(locks[0], locks[1], locks[2], locks[3], locks[4]);
                 for (std::size_t i = 0; i < 5; ++i)
@@ -332,8 +356,7 @@ TEST_F(GameOptionsTest, AFailedWriteKeepsTheOldFileAndWarns)
         std::filesystem::create_directories(c.blocker);
         testing::internal::CaptureStderr();
         {
-            GameOptions o;
-            GameLoop g(&o);
+            OptionsAndGame live(std::make_unique<GameOptions>());
         }
         const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_NE(out.find("Warning:  error writing config!!"), std::string::npos) << c.name;

@@ -1,0 +1,7 @@
+// The controllers: leaving a match, the title screen's menus, aiming and firing.
+
+#include "gameloop.h"
+
+void GameLoop::input()
+{
+}
