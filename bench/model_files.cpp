@@ -1,16 +1,24 @@
 // Times reading and writing a large model in each model file format against a plain read of the
 // same bytes. Each format is one entry of the table in main; all share the model and the timing.
+// The MS3D reader, whose format holds too few triangles for that model, is timed on the MS3D
+// files of the installed assimp test models against assimp's own import of each file.
 #include "mm3dlib/mm3dfilter.h"
 #include "mm3dlib/model.h"
 #include "mm3dlib/modelfilter.h"
+#include "mm3dlib/ms3dfilter.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 
 #include "bench/timing.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -123,6 +131,59 @@ bool time_format(Format const& format, Model& model, std::string const& stem)
     return true;
 }
 
+// The MS3D files of other tools that the comparison reads.
+char const* const OUTSIDE_MS3D_FOLDER = "/usr/share/assimp/models/MS3D";
+int const MS3D_RUNS = 100;  // the files read in under a millisecond: best of this many
+
+std::vector<std::string> outside_ms3d_files()
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator(OUTSIDE_MS3D_FOLDER, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (extension == ".ms3d")
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Times our MS3D read of each file against assimp's import of it without post-processing, side
+// by side, and prints ours/assimp. False when a file fails to read or ours is not the faster.
+bool compare_ms3d_with_assimp()
+{
+    std::vector<std::string> const files = outside_ms3d_files();
+    if (files.empty()) {
+        std::printf("MS3D: no files in %s\n", OUTSIDE_MS3D_FOLDER);
+        return false;
+    }
+    std::printf("MS3D read against assimp's import, best of %d:\n", MS3D_RUNS);
+    bool all = true;
+    for (std::string const& path : files) {
+        Ms3dFilter filter;
+        Model::ModelError result = Model::ERROR_NONE;
+        double ours = 1e30;
+        for (int i = 0; i < MS3D_RUNS; ++i) {
+            Model fresh;
+            ours = std::min(ours, seconds([&] { result = filter.readFile(&fresh, path.c_str()); }));
+        }
+        bool imported = false;
+        double theirs = 1e30;
+        for (int i = 0; i < MS3D_RUNS; ++i) {
+            Assimp::Importer importer;
+            theirs = std::min(theirs, seconds([&] { imported = importer.ReadFile(path, 0) != nullptr; }));
+        }
+        double const ratio = ours / theirs;
+        std::printf("%-28s ours %8.3f ms   assimp %8.3f ms   ours/assimp %5.2f%s%s\n",
+                    std::filesystem::path(path).filename().string().c_str(), ours * 1e3, theirs * 1e3, ratio,
+                    result == Model::ERROR_NONE ? "" : "   (our read failed)", imported ? "" : "   (assimp failed)");
+        all = all && result == Model::ERROR_NONE && ratio < 1.0;
+    }
+    return all;
+}
+
 }  // namespace
 
 int main()
@@ -137,5 +198,6 @@ int main()
     bool all = true;
     for (Format const& format : formats)
         all = time_format(format, model, stem) && all;
+    all = compare_ms3d_with_assimp() && all;
     return all ? 0 : 1;
 }

@@ -1,13 +1,11 @@
 // Animations of Model: skeletal and frame animation sets, their frames and
 // keyframes, the compound animation edits and the pose engine.
-//
-// The compound animation edits are still minimal here: they refuse until they
-// are built.
 
 #include "model.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -729,35 +727,202 @@ bool Model::insertFrameAnimVertices(const unsigned& anim, const unsigned& frame,
 }
 
 // ---- compound animation edits ---------------------------------------------------
+//
+// Each edit is made of the single animation edits above, which record themselves; a caller
+// that wants the whole edit as one undo step closes the operation afterwards.
 
-int Model::copyAnimation(const AnimationMode&, const unsigned&, const char*)
+namespace
 {
-    return -1;
+// Copies the keyframes of `from` at and after frame `first` into skeletal animation `to`,
+// frame f going to frame f - first + shift, same joint and kind. `from` must be another
+// animation than `to`: its lists are walked while keyframes are set into `to`.
+void copyKeyframes(Model& model, const Model::SkelAnim* from, unsigned to, unsigned first,
+                   unsigned shift)
+{
+    for (unsigned j = 0; j < from->m_keyframesByJoint.size(); ++j)
+        for (const Model::Keyframe* kf : from->m_keyframesByJoint[j])
+            if (kf->m_frame >= first)
+                model.setSkelAnimKeyframe(to, kf->m_frame - first + shift, j, kf->m_isRotation,
+                                          kf->m_values[0], kf->m_values[1], kf->m_values[2]);
 }
 
-int Model::splitAnimation(const AnimationMode&, const unsigned&, const char*, const unsigned&)
+// The same for the stored positions of the frames of `from` (another animation than `to`).
+void copyFramePositions(Model& model, const Model::FrameAnim* from, unsigned to, unsigned first,
+                        unsigned shift)
 {
-    return -1;
+    for (unsigned f = first; f < from->m_frames.size(); ++f)
+    {
+        const Model::FrameAnimVertexList& list = *from->m_frames[f];
+        for (unsigned v = 0; v < list.size(); ++v)
+        {
+            const double* c = list[v]->m_coord;
+            model.setFrameAnimVertexCoords(to, f - first + shift, v, c[0], c[1], c[2]);
+        }
+    }
 }
 
-bool Model::joinAnimations(const AnimationMode&, const unsigned&, const unsigned&)
+// The content of animation `from` of the kind (keyframes or frame positions), from frame
+// `first` on, into animation `to` of that kind, frame `first` landing on frame `shift`.
+void copyContent(Model& model, Model::AnimationMode mode,
+                 const std::vector<Model::SkelAnim*>& skelAnims,
+                 const std::vector<Model::FrameAnim*>& frameAnims, unsigned from, unsigned to,
+                 unsigned first, unsigned shift)
 {
-    return false;
+    if (mode == Model::ANIMMODE_SKELETAL)
+        copyKeyframes(model, skelAnims[from], to, first, shift);
+    else
+        copyFramePositions(model, frameAnims[from], to, first, shift);
+}
+}  // namespace
+
+int Model::copyAnimation(const AnimationMode& mode, const unsigned& index, const char* newName)
+{
+    if (index >= getAnimCount(mode))
+        return -1;
+    const int copy = addAnimation(mode, newName);
+    if (copy < 0)
+        return -1;
+    setAnimFrameCount(mode, copy, getAnimFrameCount(mode, index));
+    setAnimFPS(mode, copy, getAnimFPS(mode, index));
+    copyContent(*this, mode, m_skelAnims, m_frameAnims, index, copy, 0, 0);
+    return copy;
 }
 
-bool Model::mergeAnimations(const AnimationMode&, const unsigned&, const unsigned&)
+// A split frame past the end of the source is refused: the new animation would get a
+// wrapped-around frame count.
+int Model::splitAnimation(const AnimationMode& mode, const unsigned& index, const char* newName,
+                          const unsigned& frame)
 {
-    return false;
+    if (index >= getAnimCount(mode))
+        return -1;
+    const unsigned count = getAnimFrameCount(mode, index);
+    if (frame > count)
+        return -1;
+    const int split = addAnimation(mode, newName);
+    if (split < 0)
+        return -1;
+    setAnimFrameCount(mode, split, count - frame);
+    setAnimFPS(mode, split, getAnimFPS(mode, index));
+    copyContent(*this, mode, m_skelAnims, m_frameAnims, index, split, frame, 0);
+    setAnimFrameCount(mode, index, frame);
+    moveAnimation(mode, split, index + 1);
+    return split;
 }
 
-int Model::convertAnimToFrame(const AnimationMode&, const unsigned&, const char*,
-                              const unsigned&)
+// Two counts whose sum does not fit in the frame count are refused, as the first animation
+// would be cut short instead of lengthened.
+bool Model::joinAnimations(const AnimationMode& mode, const unsigned& index1,
+                           const unsigned& index2)
 {
-    return -1;
+    log_debug("join %d anim %d + %d\n", (int)mode, index1, index2);
+    if (index1 == index2)
+        return true;
+    const unsigned count = getAnimCount(mode);
+    if (index1 >= count || index2 >= count)
+        return false;
+    const unsigned count1 = getAnimFrameCount(mode, index1);
+    const unsigned count2 = getAnimFrameCount(mode, index2);
+    if (count2 > UINT_MAX - count1)
+        return false;
+    setAnimFrameCount(mode, index1, count1 + count2);
+    copyContent(*this, mode, m_skelAnims, m_frameAnims, index2, index1, 0, count1);
+    deleteAnimation(mode, index2);
+    return true;
 }
 
-bool Model::clearAnimFrame(const AnimationMode&, const unsigned&, const unsigned&)
+bool Model::mergeAnimations(const AnimationMode& mode, const unsigned& index1,
+                            const unsigned& index2)
 {
+    log_debug("merge %d anim %d + %d\n", (int)mode, index1, index2);
+    if (index1 == index2)
+        return true;
+    if (mode != ANIMMODE_SKELETAL || index1 >= m_skelAnims.size() ||
+        index2 >= m_skelAnims.size() ||
+        m_skelAnims[index1]->m_frameCount != m_skelAnims[index2]->m_frameCount)
+        return false;
+    copyKeyframes(*this, m_skelAnims[index2], index1, 0, 0);
+    deleteAnimation(mode, index2);
+    return true;
+}
+
+// A frame at which the source cannot be posed (a source without frames) keeps the base
+// positions it was created with, rather than whatever pose the joints held.
+int Model::convertAnimToFrame(const AnimationMode& mode, const unsigned& index,
+                              const char* newName, const unsigned& frameCount)
+{
+    if (mode != ANIMMODE_SKELETAL || !newName || index >= m_skelAnims.size())
+        return -1;
+    const int frameAnim = addAnimation(ANIMMODE_FRAME, newName);
+    if (frameAnim < 0)
+        return -1;
+    setAnimFrameCount(ANIMMODE_FRAME, frameAnim, frameCount);
+    if (frameCount == 0)
+    {
+        setAnimFPS(ANIMMODE_FRAME, frameAnim, DEFAULT_FRAME_FPS);
+        return frameAnim;
+    }
+
+    const SkelAnim* source = m_skelAnims[index];
+    const double duration = (1.0 / source->m_framesPerSecond) * source->m_frameCount;
+    const double fps = frameCount / duration;
+    const double spacing = duration / frameCount;
+    log_debug("resampling %d frames at %.2f fps to %d frames at %.2f fps\n",
+              source->m_frameCount, source->m_framesPerSecond, frameCount, fps);
+    setAnimFPS(ANIMMODE_FRAME, frameAnim, fps);
+
+    setCurrentAnimation(ANIMMODE_SKELETAL, index);
+    for (unsigned f = 0; f < frameCount; ++f)
+    {
+        if (!setCurrentAnimationTime(spacing * f))
+            continue;
+        for (unsigned v = 0; v < m_vertices.size(); ++v)
+        {
+            double c[3];
+            if (getVertexCoords(v, c))
+                setFrameAnimVertexCoords(frameAnim, f, v, c[0], c[1], c[2]);
+        }
+    }
+    setNoAnimation();
+    return frameAnim;
+}
+
+bool Model::clearAnimFrame(const AnimationMode& mode, const unsigned& index,
+                           const unsigned& frame)
+{
+    if (mode == ANIMMODE_SKELETAL && index < m_skelAnims.size() &&
+        frame < m_skelAnims[index]->m_frameCount)
+    {
+        SkelAnim* anim = m_skelAnims[index];
+        for (unsigned j = 0; j < anim->m_keyframesByJoint.size(); ++j)
+        {
+            // Each deletion changes the list: walk it again from its start, passing over a
+            // keyframe that could not be deleted.
+            size_t k = 0;
+            while (k < anim->m_keyframesByJoint[j].size())
+            {
+                const Keyframe* kf = anim->m_keyframesByJoint[j][k];
+                if (kf->m_frame == frame &&
+                    deleteSkelAnimKeyframe(index, frame, j, kf->m_isRotation))
+                    k = 0;
+                else
+                    ++k;
+            }
+        }
+        if (m_currentAnim == index && m_currentFrame == frame)
+            setCurrentAnimationFrame(m_currentFrame);
+        return true;
+    }
+    if (mode == ANIMMODE_FRAME && index < m_frameAnims.size() &&
+        frame < m_frameAnims[index]->m_frames.size())
+    {
+        for (unsigned v = 0; v < m_vertices.size(); ++v)
+        {
+            const double* c = m_vertices[v]->m_coord;
+            setFrameAnimVertexCoords(index, frame, v, c[0], c[1], c[2]);
+        }
+        m_frameAnims[index]->m_normalsValid = false;
+        return true;
+    }
     return false;
 }
 

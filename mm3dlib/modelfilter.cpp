@@ -42,11 +42,26 @@ Model::ModelError modelFileOpenError(int err)
     }
 }
 
+std::FILE* openForReading(const char* filename)
+{
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return NULL;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f)
+    {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 Model::ModelError openModelFile(const char* filename, std::FILE*& file)
 {
     file = NULL;
     errno = 0;
-    std::FILE* f = std::fopen(filename, "rb");
+    std::FILE* f = openForReading(filename);
     if (!f)
         return modelFileOpenError(errno);
     // Opening a folder for reading succeeds on some systems; it is no model file.

@@ -96,6 +96,11 @@ bool bin_read(T& value, unsigned char*& cursor, unsigned int& remaining)
 // file or folder 4, no permission 5, a folder 10, anything else 6.
 Model::ModelError modelFileOpenError(int err);
 
+// fopen(filename, "rb") that never waits: a FIFO without a writer (or a device
+// that would block) opens at once, and the readers then find it unreadable.
+// Null with errno set on failure.
+std::FILE* openForReading(const char* filename);
+
 // Opens a model file for binary reading; a folder is refused (10) like the
 // other open failures. On success the caller owns the open file.
 Model::ModelError openModelFile(const char* filename, std::FILE*& file);

@@ -27,6 +27,16 @@ public:
     std::list<std::string> getWriteTypes() override;   // "*.ms3d"
 
     static const char MAGIC_NUMBER[];  // "MS3D000000", compared over 10 bytes
+
+private:
+    bool isEmpty(Model* model);              // no elements and no animations
+    void releaseElements(Model* model);      // gives back everything a read put in
+    // Checks the file image whole, then hands its elements to the model.
+    Model::ModelError install(Model* model, unsigned char* data, unsigned int size,
+                              const std::string& folder);
+    // Writes the model, already in the format's shape, whole into the file; the text of a
+    // refusal or failure, empty on success.
+    std::string writeModel(Model* model, const std::string& folder, ModelFileWriter& file);
 };
 
 #endif // MM3D_MS3DFILTER_H

@@ -24,6 +24,7 @@
 #include "gameoptions.h"
 #include "mm3d_filters.h"
 #include "mm3d_texfilters.h"
+#include "music.h"
 #include "tg7/src/texloaders2d/texloader2d_internal.h"
 #include "tg7/src/texture.h"
 
@@ -156,7 +157,7 @@ void init_prog()
 
 void shutdown_prog()
 {
-    // The music is stopped and released here once the game plays any.
+    music_shutdown();
 }
 
 void win32_terminate()

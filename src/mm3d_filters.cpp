@@ -6,8 +6,8 @@
 
 int std_filters_init()
 {
-    FilterManager* registry = FilterManager::getInstance();
-    registry->registerFilter(new Mm3dFilter());
-    registry->registerFilter(new Ms3dFilter());
+    FilterManager* const manager = FilterManager::getInstance();
+    manager->registerFilter(new Mm3dFilter());
+    manager->registerFilter(new Ms3dFilter());
     return 0;
 }

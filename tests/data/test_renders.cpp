@@ -11,10 +11,15 @@
 
 #include "tg7/src/texture.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,14 +175,24 @@ float growing_share(Image const& image, int channel, int dx, int dy)
     return grow + fall == 0 ? 0.0f : float(grow) / float(grow + fall);
 }
 
+// Marker renders write their stored marker pictures into a scratch folder, removed afterwards.
 class SkyMarker : public DataTest {
 protected:
-    std::string folder()
+    void SetUp() override
     {
+        DataTest::SetUp();
         char pattern[] = "/tmp/korvanade_markers_XXXXXX";
-        char const* made = ::mkdtemp(pattern);
-        return made != nullptr ? made : "/tmp";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch = pattern;
     }
+    void TearDown() override
+    {
+        for (char const* file : {"marker_storm_sky.png", "marker_island_sky.png", "marker_city_sky.png"})
+            std::remove((scratch + "/" + file).c_str());
+        ::rmdir(scratch.c_str());
+    }
+    std::string const& folder() const { return scratch; }
+    std::string scratch;
 };
 
 // The marker's red grows left to right and its green top to bottom, as painted upright.
@@ -218,7 +233,7 @@ TEST_F(TitleRender, the_title_fills_its_camera_view_and_keeps_the_prompt_band_da
         ASSERT_FALSE(title.empty());
         EXPECT_GT(spread(title), 0.05f);
         EXPECT_GT(spread(sky_only), 0.02f);
-        // The picture covers the whole view: no sky shows at the corners.
+        // The start prompt is blended white over this band of the overlay.
         float const sx = size.first / 640.0f, sy = size.second / 480.0f;
         float brightest = 0;
         for (int y = int((480 - 84) * sy); y < int((480 - 56) * sy); ++y)

@@ -4,11 +4,17 @@
 #include "tests/data/data_fixture.h"
 
 #include "tools/make_data/textures.h"
+
+#include "tg7/src/material.h"
+#include "tg7/src/polygroup.h"
+#include "tg7/src/texture.h"
 #include "tools/make_data/world.h"
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,33 +54,62 @@ float luminance(Rgba const& c)
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
-// Mean colour step across the wrap from the last column to the first, against the mean step
-// between neighbouring columns inside the picture.
+// How the colour step across the wrap (last column to first) compares with the steps between
+// neighbouring columns inside the picture, line by line: the median over the lines of the wrap's
+// step against twice the line's median step. At most 1 when the wrap looks like any place inside;
+// a sharp edge of the picture that happens to fall on the wrap in a few lines does not count.
+float seam_score(Image const& image, bool across_rows)
+{
+    int const n = across_rows ? image.height() : image.width();
+    int const m = across_rows ? image.width() : image.height();
+    auto at = [&](int along, int line) { return across_rows ? image.get(line, along) : image.get(along, line); };
+    std::vector<float> ratios;
+    for (int line = 0; line < m; ++line) {
+        std::vector<float> steps;
+        for (int i = 1; i < n; ++i)
+            steps.push_back(difference(at(i - 1, line), at(i, line)));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        float const typical = steps[steps.size() / 2];
+        ratios.push_back(difference(at(n - 1, line), at(0, line)) / (2 * typical + 1.0f / 255));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 float column_seam_ratio(Image const& image)
 {
-    double seam = 0, inside = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        seam += difference(image.get(image.width() - 1, y), image.get(0, y));
-        for (int x = 1; x < image.width(); ++x)
-            inside += difference(image.get(x - 1, y), image.get(x, y));
-    }
-    return float((seam / image.height()) / (inside / (double(image.height()) * (image.width() - 1)) + 1e-6));
+    return seam_score(image, false);
 }
 
 float row_seam_ratio(Image const& image)
 {
-    double seam = 0, inside = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        seam += difference(image.get(x, image.height() - 1), image.get(x, 0));
-        for (int y = 1; y < image.height(); ++y)
-            inside += difference(image.get(x, y - 1), image.get(x, y));
-    }
-    return float((seam / image.width()) / (inside / (double(image.width()) * (image.height() - 1)) + 1e-6));
+    return seam_score(image, true);
 }
 
 bool power_of_two(std::uint32_t n)
 {
     return n != 0 && (n & (n - 1)) == 0;
+}
+
+TEST(StoredSkies, each_kind_is_stored_turned_the_way_its_sphere_shows_it)
+{
+    Image upright(2, 2);
+    upright.set(0, 0, Rgba(1, 0, 0));  // top left red
+    upright.set(1, 0, Rgba(0, 1, 0));  // top right green
+    upright.set(0, 1, Rgba(0, 0, 1));  // bottom left blue
+    upright.set(1, 1, Rgba(1, 1, 1));  // bottom right white
+    // Storm and city skies: turned half round, for t = 0 at the bottom pole and s running leftward.
+    for (make_data::SkyKind kind : {make_data::SkyKind::STORM, make_data::SkyKind::CITY}) {
+        Image const stored = make_data::store_sky(upright, kind);
+        EXPECT_EQ(stored.get(0, 0).r, 1.0f);
+        EXPECT_EQ(stored.get(0, 0).b, 1.0f);   // white now at the top left
+        EXPECT_EQ(stored.get(1, 1).r, 1.0f);   // red at the bottom right
+        EXPECT_EQ(stored.get(1, 1).g, 0.0f);
+    }
+    // The island band: only upside down, since its repeats are mirrored across anyway.
+    Image const island = make_data::store_sky(upright, make_data::SkyKind::ISLAND);
+    EXPECT_EQ(island.get(0, 0).b, 1.0f);       // blue at the top left
+    EXPECT_EQ(island.get(0, 1).r, 1.0f);       // red at the bottom left
 }
 
 TEST(Textures, every_texture_is_an_8_bit_rgba_png_of_power_of_two_sides)
@@ -97,9 +132,29 @@ TEST(Textures, skies_that_wrap_around_the_sphere_tile_without_a_seam)
     // The storm sky repeats both ways (its rows wrap at the horizon); the city sky turns through
     // its seam on the title screen.
     Image const storm = load("storm_clouds.png");
-    EXPECT_LT(column_seam_ratio(storm), 2.0f);
-    EXPECT_LT(row_seam_ratio(storm), 2.0f);
-    EXPECT_LT(column_seam_ratio(load("sky_city_night.png")), 2.0f);
+    EXPECT_LE(column_seam_ratio(storm), 1.0f);
+    EXPECT_LE(row_seam_ratio(storm), 1.0f);
+    EXPECT_LE(column_seam_ratio(load("sky_city_night.png")), 1.0f);
+}
+
+class ArenaTextures : public DataTest {};
+
+TEST_F(ArenaTextures, surface_textures_repeat_without_a_seam)
+{
+    // The scene file's textures always repeat. The field floors map one texture exactly onto the
+    // field, half a texel inside; every other surface repeats its texture along it.
+    for (make_data::Theme theme : {make_data::Theme::STORM, make_data::Theme::ISLAND}) {
+        std::unique_ptr<tg7::Scene> scene = data_files::load_scene(data_files::arena_scene(theme));
+        tg7::Material const* floor = scene->lookup_group(make_data::FLOOR_GROUP)->get_material();
+        for (tg7::Material const* m : scene->material_list()) {
+            if (m == floor || m->get_texture(0) == nullptr)
+                continue;
+            std::string const file = m->get_texture(0)->get_filename();
+            Image const image = load(file);
+            EXPECT_LE(column_seam_ratio(image), 1.0f) << file;
+            EXPECT_LE(row_seam_ratio(image), 1.0f) << file;
+        }
+    }
 }
 
 TEST(Textures, the_island_band_is_mirror_symmetric_with_plain_top_and_bottom_rows)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -51,11 +52,10 @@ void remove_tree(std::string const& path)
 
 void register_model_filters()
 {
-    static bool registered = false;
-    if (!registered) {
-        FilterManager::getInstance()->registerFilter(new Mm3dFilter());
-        registered = true;
-    }
+    FilterManager* registry = FilterManager::getInstance();
+    std::list<std::string> const types = registry->getAllReadTypes();
+    if (std::find(types.begin(), types.end(), "*.mm3d") == types.end())
+        registry->registerFilter(new Mm3dFilter());
 }
 
 void populate_data(std::string const& dir, bool link_data)

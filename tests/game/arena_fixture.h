@@ -65,7 +65,7 @@ struct ArenaTestAccess {
 
 namespace arena_fixture {
 
-// Registers the MM3D filter with the model registry, once per process.
+// Registers the MM3D filter with the model registry unless it has one.
 void register_model_filters();
 
 // Fills dir/data/models with small stand-in models of every model the arena reads (a box each,

@@ -1,4 +1,4 @@
-#include "tests/game/game_content.h"
+#include "game_content.h"
 
 namespace game_content {
 

@@ -1,7 +1,7 @@
-#include "src/FreeType.h"
+#include "FreeType.h"
 
+#include "game_content.h"
 #include "tests/common/headless_gl.h"
-#include "tests/game/game_content.h"
 
 #include <ft2build.h>
 #include FT_GLYPH_H

@@ -1,5 +1,7 @@
 #include "tests/mm3dlib/model_fixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -263,6 +265,57 @@ void buildAnimations(Model& m)
             }
 }
 
+void buildChainSkeleton(Model& m)
+{
+    const double none[3] = {0, 0, 0};
+    const double along[3] = {1, 0, 0};
+    appendJoint(m, -1, none, none);
+    appendJoint(m, 0, none, along);
+    joints(m)[0]->m_name = "root";
+    joints(m)[1]->m_name = "arm";
+    appendVertex(m, 2, 0, 0, 1);
+    appendVertex(m, 0, 1, 0, 0);
+    appendVertex(m, 0, 0, 1, -1);
+    appendTriangle(m, 0, 1, 2);
+    m.setupJoints();
+    m.setAnimationLooping(false);
+
+    const double quarter = M_PI / 2;
+    appendSkelAnim(m, "swing", 4, 10.0);
+    appendKeyframe(m, 0, 0, 0, true, 0, 0, 0);
+    appendKeyframe(m, 0, 0, 2, true, 0, 0, quarter);
+    appendKeyframe(m, 0, 1, 1, false, 0, 0, 0);
+    appendKeyframe(m, 0, 1, 3, false, 0, 2, 0);
+    appendSkelAnim(m, "lift", 2, 10.0);
+    appendKeyframe(m, 1, 0, 0, false, 0, 0, 0);
+    appendKeyframe(m, 1, 0, 1, false, 0, 0, 3);
+    appendSkelAnim(m, "nod", 4, 24.0);
+    appendKeyframe(m, 2, 0, 2, true, 0, 0, -quarter);
+    appendKeyframe(m, 2, 1, 2, true, 0, 0, quarter);
+}
+
+void buildChain(Model& m)
+{
+    buildChainSkeleton(m);
+    appendFrameAnim(m, "bend", 3, 5.0);
+    appendFrameAnim(m, "stretch", 2, 8.0);
+    for (unsigned a = 0; a < frameAnims(m).size(); ++a)
+    {
+        Model::FrameAnim* anim = frameAnims(m)[a];
+        for (unsigned f = 0; f < anim->m_frames.size(); ++f)
+            for (unsigned v = 0; v < anim->m_frames[f]->size(); ++v)
+            {
+                const std::array<double, 3> p = chainFrame(a, f, v);
+                std::copy(p.begin(), p.end(), (*anim->m_frames[f])[v]->m_coord);
+            }
+    }
+}
+
+std::array<double, 3> chainFrame(unsigned a, unsigned f, unsigned v)
+{
+    return {100.0 * a + 10.0 * f + v, (double)f, -(double)v};
+}
+
 std::ostream& operator<<(std::ostream& out, const Shown& s)
 {
     return out << "mode " << s.mode << ", animation " << s.anim << ", frame " << s.frame;
@@ -334,6 +387,14 @@ std::array<double, 3> jointAt(const Model& m, unsigned joint)
 {
     std::array<double, 3> p = {0, 0, 0};
     m.getBoneJointCoords(joint, p.data());
+    return p;
+}
+
+std::array<double, 3> frameVertexAt(const Model& m, unsigned anim, unsigned frame,
+                                    unsigned vertex)
+{
+    std::array<double, 3> p = {0, 0, 0};
+    m.getFrameAnimVertexCoords(anim, frame, vertex, p[0], p[1], p[2]);
     return p;
 }
 

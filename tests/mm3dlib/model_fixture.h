@@ -168,6 +168,25 @@ int appendFrameAnim(Model& model, const char* name, unsigned frames, double fps)
 //              vertex v of frame f at (10 f + v, f, -v)
 void buildAnimations(Model& model);
 
+// A two-joint chain for the animation edits, with looping off (straight into the lists):
+//   joints     0 "root" at the origin, 1 "arm" under it one unit along x
+//   vertices   0 (2,0,0) on joint 1, 1 (0,1,0) on joint 0, 2 (0,0,1) on no joint
+//   triangle   0 (0,1,2)
+//   skeletal   0 "swing", 4 frames at 10 fps: joint 0 rotation about z by 0 at frame 0 and
+//              by a quarter turn at frame 2; joint 1 translation (0,0,0) at frame 1 and
+//              (0,2,0) at frame 3
+//              1 "lift", 2 frames at 10 fps: joint 0 translation (0,0,0) at frame 0 and
+//              (0,0,3) at frame 1
+//              2 "nod", 4 frames at 24 fps: joint 0 rotation about z by minus a quarter turn
+//              and joint 1 rotation about z by a quarter turn, both at frame 2
+//   frame      0 "bend", 3 frames at 5 fps, 1 "stretch", 2 frames at 8 fps: vertex v of
+//              frame f of animation a at (100 a + 10 f + v, f, -v)
+void buildChain(Model& model);
+// The chain above without its frame animations.
+void buildChainSkeleton(Model& model);
+// Where the chain puts vertex v in frame f of frame animation a.
+std::array<double, 3> chainFrame(unsigned a, unsigned f, unsigned v);
+
 // What a model shows: its animation mode, current animation and frame.
 struct Shown
 {
@@ -199,6 +218,10 @@ Matrix rotationZ(double radians);
 // model cannot give them.
 std::array<double, 3> vertexAt(const Model& model, unsigned vertex);
 std::array<double, 3> jointAt(const Model& model, unsigned joint);
+// A vertex's position in a frame of a frame animation (its base position where the frame holds
+// none); zeros when the model cannot give it.
+std::array<double, 3> frameVertexAt(const Model& model, unsigned anim, unsigned frame,
+                                    unsigned vertex);
 
 // Whether the model recorded anything since the last call: closes the open operation under a
 // name of its own and looks whether it became the one to undo. Undo must be on.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "tests/common/file_size_limit.h"
+#include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/mm3d_builder.h"
 #include "tests/mm3dlib/model_fixture.h"
 
@@ -463,6 +464,10 @@ TEST_F(Mm3dFilterTest, ArgumentsAndOpenFailures)
     fs::create_directory(path("folder.mm3d"));
     EXPECT_EQ(read(m, "folder.mm3d"), Model::ERROR_BAD_DATA);
     EXPECT_EQ(m.m_filename, "");
+    EXPECT_TRUE(mm3d_model::isEmpty(m));
+    // A FIFO without a writer is refused at once instead of waiting for one.
+    ASSERT_EQ(mkfifo(path("fifo.mm3d").c_str(), 0600), 0);
+    EXPECT_EQ(read(m, "fifo.mm3d"), Model::ERROR_FILE_READ);
     EXPECT_TRUE(mm3d_model::isEmpty(m));
 }
 
@@ -1018,37 +1023,6 @@ TEST_F(Mm3dFilterTest, AFailedWriteGivesItsReasonAndKeepsTheOldFile)
               std::string::npos);
     EXPECT_EQ(readFile(path("old.mm3d")), "old content");
     EXPECT_TRUE(fs::is_directory(path("old.mm3d.tmp")));
-}
-
-// Runs body in a child process, as an unprivileged user when the tests run as root so that
-// file permissions apply, and hands back its result and the text it reports.
-int asUnprivileged(const std::function<int(std::string&)>& body, std::string& text)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(channel[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(255);
-        std::string out;
-        const int result = body(out);
-        if (write(channel[1], out.data(), out.size()) < 0)
-            _exit(254);
-        _exit(result);
-    }
-    close(channel[1]);
-    char buffer[512];
-    ssize_t n;
-    text.clear();
-    while ((n = ::read(channel[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(Mm3dFilterTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)

@@ -5,6 +5,7 @@
 
 #include "tg7/src/scene.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace make_data {
@@ -22,6 +23,15 @@ struct LightSetting {
     float specular[4];
 };
 
+// A lamp on a mast outside a side wall, hanging its head over the wall. In the storm the light of
+// the same name shines from just below the head; the island's torches only glow.
+struct Lamp {
+    char const* name;       // of its head's material, and of the light it carries if any
+    float side;             // +1 beside the wall at x = +10, -1 at x = -10
+    float z;
+    Surface head;           // the glowing head's material
+};
+
 // What a theme puts on the arena's shape: textures, materials and lights.
 struct Look {
     char const* floor_texture;
@@ -31,7 +41,12 @@ struct Look {
     char const* platform_texture;
     Surface floor, wall, trim, pit, platform;
     std::vector<LightSetting> lights;
+    std::vector<Lamp> lamps;
 };
+
+constexpr float LAMP_HEIGHT = 6.4f;   // top of a mast; its light hangs just below, over the wall
+constexpr float LAMP_LIGHT_Y = 5.9f;
+constexpr float LAMP_REACH = 10.15f;  // |x| of a lamp's head and light
 
 // The floor's diffuse alpha sets its opacity over the mirror image (alpha squared on screen).
 constexpr float FLOOR_ALPHA = 0.82f;
@@ -47,8 +62,12 @@ Look const& look_of(Theme theme)
         {{0.4f, 0.4f, 0.45f, 1}, {0.85f, 0.85f, 0.9f, 1}, {0.6f, 0.6f, 0.65f, 1}, {0, 0, 0, 1}, 48},
         {
             {"moonlight", {-0.35f, 1.0f, 0.55f, 0}, {0.12f, 0.12f, 0.16f, 1}, {0.55f, 0.6f, 0.75f, 1}, {0.6f, 0.65f, 0.8f, 1}},
-            {"blue lamp", {-8.0f, 7.0f, -4.0f, 1}, {0, 0, 0, 1}, {0.25f, 0.4f, 0.9f, 1}, {0.3f, 0.5f, 1.0f, 1}},
-            {"red lamp", {8.0f, 7.0f, 4.0f, 1}, {0, 0, 0, 1}, {0.8f, 0.35f, 0.25f, 1}, {1.0f, 0.5f, 0.4f, 1}},
+            {"blue lamp", {-LAMP_REACH, LAMP_LIGHT_Y, -6.0f, 1}, {0, 0, 0, 1}, {0.3f, 0.45f, 1.0f, 1}, {0.3f, 0.5f, 1.0f, 1}},
+            {"red lamp", {LAMP_REACH, LAMP_LIGHT_Y, 6.0f, 1}, {0, 0, 0, 1}, {0.9f, 0.4f, 0.3f, 1}, {1.0f, 0.5f, 0.4f, 1}},
+        },
+        {
+            {"blue lamp", -1, -6.0f, {{0.2f, 0.2f, 0.3f, 1}, {0.5f, 0.6f, 1.0f, 1}, {0, 0, 0, 1}, {0.45f, 0.65f, 1.0f, 1}, 0}},
+            {"red lamp", 1, 6.0f, {{0.3f, 0.2f, 0.2f, 1}, {1.0f, 0.6f, 0.5f, 1}, {0, 0, 0, 1}, {1.0f, 0.5f, 0.4f, 1}, 0}},
         }};
     static Look const island{
         "island_floor.png", "island_bamboo.png", "island_rope.png", "island_water.png", "island_planks.png",
@@ -60,6 +79,10 @@ Look const& look_of(Theme theme)
         {
             {"sun", {0.45f, 1.0f, 0.3f, 0}, {0.3f, 0.3f, 0.32f, 1}, {1.0f, 0.95f, 0.82f, 1}, {1.0f, 0.95f, 0.85f, 1}},
             {"sky light", {-0.5f, 1.0f, -0.4f, 0}, {0, 0, 0, 1}, {0.22f, 0.27f, 0.38f, 1}, {0, 0, 0, 1}},
+        },
+        {
+            {"left torch", -1, -6.0f, {{0.3f, 0.2f, 0.1f, 1}, {1.0f, 0.7f, 0.4f, 1}, {0, 0, 0, 1}, {1.0f, 0.55f, 0.15f, 1}, 0}},
+            {"right torch", 1, 6.0f, {{0.3f, 0.2f, 0.1f, 1}, {1.0f, 0.7f, 0.4f, 1}, {0, 0, 0, 1}, {1.0f, 0.55f, 0.15f, 1}, 0}},
         }};
     return theme == Theme::STORM ? storm : island;
 }
@@ -199,6 +222,24 @@ void add_body(SceneMaker& maker, Groups const& g)
     }
 }
 
+std::pair<float, float> mast_view(Vertex3D const& p)
+{
+    return {(p.x() + p.z()) / 2, WALL_TOP - p.y()};
+}
+
+// A lamp's mast standing against the outside of its side wall, its arm over the wall and its head.
+void add_lamp(SceneMaker& maker, tg7::PolyGroup* mast, tg7::PolyGroup* head, Lamp const& lamp)
+{
+    float const s = lamp.side, out = FIELD_HALF_WIDTH + WALL_THICKNESS;
+    auto box = [&](tg7::PolyGroup* g, float x0, float x1, float y0, float y1, float half_z) {
+        maker.box(g, Vertex3D(std::min(s * x0, s * x1), y0, lamp.z - half_z),
+                  Vertex3D(std::max(s * x0, s * x1), y1, lamp.z + half_z), MAX_WALL_PIECE, mast_view);
+    };
+    box(mast, out, out + 0.4f, BASE_BOTTOM, LAMP_HEIGHT, 0.2f);
+    box(mast, LAMP_REACH - 0.4f, out, LAMP_HEIGHT - 0.2f, LAMP_HEIGHT, 0.12f);
+    box(head, LAMP_REACH - 0.45f, LAMP_REACH + 0.35f, LAMP_LIGHT_Y + 0.1f, LAMP_HEIGHT - 0.2f, 0.3f);
+}
+
 } // namespace
 
 void build_arena(tg7::Scene& scene, Theme theme)
@@ -212,10 +253,16 @@ void build_arena(tg7::Scene& scene, Theme theme)
     g.floor = surface("floor", look.floor_texture, look.floor, FLOOR_GROUP);
     g.wall = surface("wall", look.wall_texture, look.wall, "wall group");
     g.trim = surface("trim", look.trim_texture, look.trim, "trim group");
+    tg7::Texture* const trim_texture = scene.lookup_texture("trim");
     g.pit = surface("pit", look.pit_texture, look.pit, "pit group");
     g.platform = surface("platform", look.platform_texture, look.platform, "platform group");
     add_walls(maker, g);
     add_body(maker, g);
+    for (Lamp const& lamp : look.lamps) {
+        std::string const name = lamp.name;
+        tg7::PolyGroup* head = maker.group(name + " group", maker.material(name, trim_texture, lamp.head));
+        add_lamp(maker, g.wall, head, lamp);
+    }
     for (LightSetting const& l : look.lights)
         maker.light(l.name, l.position, l.ambient, l.diffuse, l.specular);
 }

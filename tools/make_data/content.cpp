@@ -4,6 +4,7 @@
 #include "tools/make_data/glyphs.h"
 #include "tools/make_data/intro.h"
 #include "tools/make_data/models.h"
+#include "tools/make_data/models_preview.h"
 #include "tools/make_data/render.h"
 #include "tools/make_data/world.h"
 
@@ -208,6 +209,8 @@ bool make_preview(DataFolders const& data, std::string const& folder, std::strin
             if (!save(render_sky_marker(kind, folder, 640, 480), name))
                 return false;
         }
+        if (!make_model_previews(data, folder, error))
+            return false;
         std::vector<TextureFile> sheet;
         for (char const* file : {"storm_floor.png", "storm_wall.png", "storm_trim.png", "storm_grate.png",
                                  "storm_plate.png", "island_floor.png", "island_bamboo.png", "island_rope.png",

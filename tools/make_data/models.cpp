@@ -9,34 +9,46 @@
 namespace make_data {
 namespace {
 
-bool save(Model& model, std::string const& path, std::string& error)
+// Builds a model and writes it with the MM3D writer. The model library keeps the elements of
+// a deleted model in pools for the next one; nothing else of the generator uses them, so they
+// are freed once the model is gone.
+template <class Build>
+bool build_and_save(std::string const& path, std::string& error, Build build)
 {
-    Mm3dFilter filter;
-    Model::ModelError const result = filter.writeFile(&model, path.c_str());
-    if (result == Model::ERROR_NONE)
-        return true;
-    error = "cannot write " + path + ": " + Model::errorToString(result, &model);
-    return false;
+    bool saved = false;
+    {
+        Model model;
+        if (build(model)) {
+            Mm3dFilter filter;
+            Model::ModelError const result = filter.writeFile(&model, path.c_str());
+            saved = result == Model::ERROR_NONE;
+            if (!saved)
+                error = "cannot write " + path + ": " + Model::errorToString(result, &model);
+        }
+    }
+    model_free_primitives();
+    return saved;
 }
 
 bool write_gun(std::string const& path, std::string const&, std::string& error)
 {
-    Model model;
-    return gun::build(model, error) && save(model, path, error);
+    return build_and_save(path, error, [&](Model& model) { return gun::build(model, error); });
 }
 
 bool write_puck(std::string const& path, std::string const&, std::string& error)
 {
-    Model model;
-    puck::build(model);
-    return save(model, path, error);
+    return build_and_save(path, error, [](Model& model) {
+        puck::build(model);
+        return true;
+    });
 }
 
 template <words::Text text>
 bool write_text(std::string const& path, std::string const& fonts_folder, std::string& error)
 {
-    Model model;
-    return words::build(model, text, words::font_in(fonts_folder), error) && save(model, path, error);
+    return build_and_save(path, error, [&](Model& model) {
+        return words::build(model, text, words::font_in(fonts_folder), error);
+    });
 }
 
 } // namespace

@@ -31,8 +31,11 @@ constexpr double BAND_HALF_WIDTH = 0.07;
 // The carriage: two cheek plates either side of the barrel on a column above the base.
 constexpr double CHEEK_INNER_Z = 0.5;
 constexpr double CHEEK_OUTER_Z = 0.66;
+constexpr double CHEEK_BACK = -0.55, CHEEK_FRONT = 0.45;   // the plates' foot along x
+constexpr double CHEEK_ARC = 0.55;       // radius of the plates' rounded tops about the hubs
+constexpr int CHEEK_ARC_STEPS = 16;
 constexpr double HUB_X = 0.0;            // the hubs sit on the barrel's line over the pivot
-constexpr double COLUMN_TOP = 0.7;     // under the saddle, clear of the barrel in front
+constexpr double COLUMN_TOP = 0.7;       // under the saddle, clear of the barrel in front
 constexpr double BASE_RADIUS = 0.85;
 constexpr double BASE_HEIGHT = 0.25;
 
@@ -160,17 +163,17 @@ void add_base(MeshBuilder& mesh, Groups const& g)
 bool add_carriage(MeshBuilder& mesh, Groups const& g, std::string& error)
 {
     double const hub_y = path_y(HUB_X);
-    double const arc_radius = 0.55;
-    Contour cheek = {Vec2(-0.55, COLUMN_TOP - 0.05), Vec2(0.45, COLUMN_TOP - 0.05), Vec2(0.5, hub_y - 0.3)};
-    double const start = std::atan2(hub_y - 0.3 - hub_y, 0.5 - HUB_X);
-    for (int i = 0; i <= 16; ++i) {
-        double const a = start + (PI - 2 * start) * i / 16;
-        cheek.push_back(Vec2(HUB_X + arc_radius * std::cos(a), hub_y + arc_radius * std::sin(a)));
+    double const foot = COLUMN_TOP - 0.05;
+    Contour cheek = {Vec2(CHEEK_BACK, foot), Vec2(CHEEK_FRONT, foot)};
+    // The top runs round the hub from 30 degrees below its front to 30 degrees below its back.
+    for (int i = 0; i <= CHEEK_ARC_STEPS; ++i) {
+        double const a = -PI / 6 + (PI + PI / 3) * i / CHEEK_ARC_STEPS;
+        cheek.push_back(Vec2(HUB_X + CHEEK_ARC * std::cos(a), hub_y + CHEEK_ARC * std::sin(a)));
     }
-    cheek.push_back(Vec2(-0.55, hub_y - 0.55));
+    cheek.push_back(Vec2(CHEEK_BACK, hub_y - CHEEK_ARC));
     // The saddle joins the cheeks on the column, clear of the barrel diving past in front.
-    Contour const saddle = {Vec2(-0.55, COLUMN_TOP - 0.16), Vec2(0.2, COLUMN_TOP - 0.16), Vec2(0.2, COLUMN_TOP),
-                            Vec2(-0.55, COLUMN_TOP)};
+    Contour const saddle = {Vec2(CHEEK_BACK, COLUMN_TOP - 0.16), Vec2(0.2, COLUMN_TOP - 0.16), Vec2(0.2, COLUMN_TOP),
+                            Vec2(CHEEK_BACK, COLUMN_TOP)};
     if (!extrude(mesh, g.iron, {saddle}, -CHEEK_OUTER_Z, CHEEK_OUTER_Z, error))
         return false;
     for (double side : {1.0, -1.0}) {

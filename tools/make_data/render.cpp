@@ -87,7 +87,8 @@ std::list<tg7::Poly*> floor_polys(tg7::Scene& scene)
 
 // Marks the visible floor in the stencil buffer, then draws the mirror image of the sky and the
 // scene without its floor inside it, clipped to what lies above the floor.
-void draw_reflection(tg7::Scene& scene, tg7::Texture& sky, Theme theme, GLUquadric* quadric)
+void draw_reflection(tg7::Scene& scene, tg7::Texture& sky, Theme theme, GLUquadric* quadric,
+                     std::function<void()> const& models)
 {
     std::list<tg7::Poly*> const floor = floor_polys(scene);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -114,6 +115,8 @@ void draw_reflection(tg7::Scene& scene, tg7::Texture& sky, Theme theme, GLUquadr
     glClipPlane(GL_CLIP_PLANE0, plane);
     glEnable(GL_CLIP_PLANE0);
     draw_arena_sky(sky, theme, quadric);
+    if (models)
+        models();
     for (tg7::Poly* p : floor)
         p->set_hidden(true);
     scene.render();
@@ -131,10 +134,12 @@ void draw_reflection(tg7::Scene& scene, tg7::Texture& sky, Theme theme, GLUquadr
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
 }
 
-void play_camera()
+constexpr float ORIGIN[3] = {0, 0, 0};
+
+void play_camera(float const eye[3] = world::PLAY_EYE, float const centre[3] = ORIGIN)
 {
     glLoadIdentity();
-    gluLookAt(world::PLAY_EYE[0], world::PLAY_EYE[1], world::PLAY_EYE[2], 0, 0, 0, 0, 1, 0);
+    gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], 0, 1, 0);
 }
 
 // Draws one frame into an offscreen target of the size, from the game's base state, and returns
@@ -161,16 +166,18 @@ Image frame_of(int width, int height, Draw draw)
 Image render_arena(tg7::Scene& scene, Theme theme, tg7::Texture& sky, ArenaFrame const& frame)
 {
     return frame_of(frame.width, frame.height, [&](GLUquadric* quadric) {
-        play_camera();
+        play_camera(frame.eye, frame.centre);
         glEnable(GL_LIGHTING);
         scene.resend_lights();
         draw_arena_sky(sky, theme, quadric);
         if (frame.scene) {
             if (frame.reflections)
-                draw_reflection(scene, sky, theme, quadric);
+                draw_reflection(scene, sky, theme, quadric, frame.models);
             scene.render();
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             glDisable(GL_BLEND);
+            if (frame.models)
+                frame.models();
         }
     });
 }
@@ -196,6 +203,8 @@ Image render_title(tg7::Scene& intro, tg7::Texture& sky, TitleFrame const& frame
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glDepthMask(GL_TRUE);
+        if (frame.models)
+            frame.models();
         if (frame.scene) {
             // The intro camera: no rotation, then the eye's position.
             glPushMatrix();

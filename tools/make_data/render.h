@@ -1,10 +1,12 @@
 #ifndef MAKE_DATA_RENDER_H
 #define MAKE_DATA_RENDER_H
 
+#include <functional>
 #include <string>
 
 #include "tools/make_data/arena.h"
 #include "tools/make_data/image.h"
+#include "tools/make_data/world.h"
 
 namespace tg7 {
 class Scene;
@@ -21,6 +23,10 @@ struct ArenaFrame {
     int height = 600;
     bool scene = true;          // false: the sky alone
     bool reflections = false;   // the mirror image in the floor, as with reflections and stenciling on
+    std::function<void()> models;   // draws the game's models over the scene (and in its mirror image)
+    // The camera, the play camera unless changed (a closer look at the models).
+    float eye[3] = {world::PLAY_EYE[0], world::PLAY_EYE[1], world::PLAY_EYE[2]};
+    float centre[3] = {0, 0, 0};
 };
 
 // One frame of an arena from the play camera: the sky sphere with its texture, then the scene.
@@ -30,6 +36,7 @@ struct TitleFrame {
     int width = 800;
     int height = 600;
     bool scene = true;          // false: the sky alone, as after the intro has shattered
+    std::function<void()> models;   // draws the 3D title after the sky, before the intro scene
 };
 
 // One frame of the title screen: the turning night sky at its start angle and the intro scene.

@@ -99,4 +99,16 @@ void SceneMaker::grid(tg7::PolyGroup* group, tg7::Vertex3D const& origin, tg7::V
             polygon(group, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, user_data, mirrored);
 }
 
+void SceneMaker::box(tg7::PolyGroup* group, tg7::Vertex3D const& lo, tg7::Vertex3D const& hi, float cell, UvMap const& uv)
+{
+    using tg7::Vertex3D;
+    float const dx = hi.x() - lo.x(), dy = hi.y() - lo.y(), dz = hi.z() - lo.z();
+    grid(group, Vertex3D(hi.x(), lo.y(), lo.z()), Vertex3D(0, dy, 0), Vertex3D(0, 0, dz), cell, uv);
+    grid(group, Vertex3D(lo.x(), lo.y(), hi.z()), Vertex3D(0, dy, 0), Vertex3D(0, 0, -dz), cell, uv);
+    grid(group, Vertex3D(lo.x(), lo.y(), hi.z()), Vertex3D(dx, 0, 0), Vertex3D(0, dy, 0), cell, uv);
+    grid(group, Vertex3D(hi.x(), lo.y(), lo.z()), Vertex3D(-dx, 0, 0), Vertex3D(0, dy, 0), cell, uv);
+    grid(group, Vertex3D(lo.x(), hi.y(), lo.z()), Vertex3D(0, 0, dz), Vertex3D(dx, 0, 0), cell, uv);
+    grid(group, Vertex3D(lo.x(), lo.y(), lo.z()), Vertex3D(dx, 0, 0), Vertex3D(0, 0, dz), cell, uv);
+}
+
 } // namespace make_data

@@ -60,6 +60,9 @@ public:
     void grid(tg7::PolyGroup* group, tg7::Vertex3D const& origin, tg7::Vertex3D const& a,
               tg7::Vertex3D const& b, float cell, UvMap const& uv, int user_data = 0, bool mirrored = false);
 
+    // An axis-aligned box from lo to hi, its six faces facing out, cut into quads of at most cell units.
+    void box(tg7::PolyGroup* group, tg7::Vertex3D const& lo, tg7::Vertex3D const& hi, float cell, UvMap const& uv);
+
 private:
     tg7::Scene& scene;
 };

@@ -135,7 +135,7 @@ Image storm_wall()
     int const size = 256;
     return paint(size, size, [&](float px, float py) {
         float const n = fbm(px / 32, py / 32, 8, 8, 4, 21);
-        float const streak = gradient_noise(px / 2, py / 40, 128, 7, 22) * 0.025f;
+        float const streak = gradient_noise(px / 2, py / 32, 128, 8, 22) * 0.025f;
         Rgba c = mix(rgb(0.13f, 0.14f, 0.17f), rgb(0.24f, 0.25f, 0.29f), 0.5f + 0.5f * n);
         c = c + rgb(streak, streak, streak);
         float const seam = seam_distance(px, 128);
@@ -161,7 +161,7 @@ Image storm_trim()
 {
     int const size = 128;
     return paint(size, size, [&](float px, float py) {
-        float const brushed = gradient_noise(px / 2, py / 24, 64, 5, 31) * 0.05f;
+        float const brushed = gradient_noise(px / 2, py / 32, 64, 4, 31) * 0.05f;
         Rgba c = rgb(0.42f, 0.45f, 0.5f) + rgb(brushed, brushed, brushed);
         float const d = std::fabs(py - 64) / 64;
         c = c + rgb(0.1f, 0.5f, 1.0f) * std::exp(-d * d * 30) + rgb(0.5f, 0.9f, 1.0f) * smoothstep(0.08f, 0.04f, d);
@@ -243,7 +243,7 @@ Image island_wall()
         int const index = int(std::floor(py / (size / 4.0f)));
         float const node_at = 40 + 90 * hash01(index, 2, 71);
         float const node = seam_distance(px - node_at, 128);
-        float const n = gradient_noise(px / 3, py / 30, 85, 8, 72);
+        float const n = gradient_noise(px / 4, py / 32, 64, 8, 72);
         Rgba c = mix(rgb(0.55f, 0.55f, 0.22f), rgb(0.82f, 0.76f, 0.42f), 0.5f + 0.3f * n);
         c = c * (0.55f + 0.45f * std::sqrt(std::max(0.0f, 1 - across * across)));
         if (node < 3)
@@ -290,7 +290,7 @@ Image island_planks()
     return paint(size, size, [&](float px, float py) {
         int const plank = int(std::floor(py / 32));
         float const tone = hash01(plank, 5, 101);
-        float const grain = gradient_noise(px / 40, py / 2.5f, 6, 102, 102);
+        float const grain = gradient_noise(px / 32, py / 2, 8, 128, 102);
         Rgba c = mix(rgb(0.36f, 0.24f, 0.15f), rgb(0.5f, 0.35f, 0.22f), tone) * (0.85f + 0.15f * grain);
         if (seam_distance(py, 32) < 1.5f)
             c = c * 0.3f;

@@ -13,6 +13,7 @@
 #include "music.h"
 #include "rootmenu.h"
 #include "titlescreen.h"
+#include "tests/game/game_content.h"
 #include "tests/game/title_frame.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(KORVANADE_DATA_DIR).parent_path());
+        std::filesystem::current_path(game_content::run_folder());
         ASSERT_EQ(allegro_init(), 0);
         ASSERT_EQ(install_keyboard(), 0);
         ASSERT_EQ(install_allegro_gl(), 0);
