@@ -26,8 +26,8 @@ namespace arena_fixture {
 
 namespace {
 
-char const* const MODEL_FILES[] = {"star_puck.mm3d", "ball_gun.mm3d", "winner_text_p1.mm3d",
-                                   "winner_text_p2.mm3d", "winner_text_cpu.mm3d"};
+char const* const MODEL_FILES[] = {"star_puck.mm3d",          "ball_gun.mm3d",       "winner_text_p1.mm3d",
+                                   "winner_text_p2.mm3d",     "winner_text_cpu.mm3d", "korvanade_text.mm3d"};
 
 void make_dir(std::string const& path)
 {

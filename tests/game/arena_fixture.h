@@ -35,6 +35,11 @@ struct ArenaTestAccess {
     static GLint scene_dl(GameLoop const& g) { return g.scene_dl; }
     static GLint cpu_winner_text_dl(GameLoop const& g) { return g.cpu_winner_text_dl; }
     static int& prev_update_time(GameLoop& g) { return g.prev_update_time; }
+    static bool loop_go(GameLoop const& g) { return g.loop_go; }  // false once the game is quit
+    static freetype::font_data& font(GameLoop& g, GameLoop::FontType ft)
+    {
+        return ft == GameLoop::FT_MAIN ? g.main_font : g.normal_font;
+    }
 
     // Marbles
     static int& start_time(Marble& m) { return m.start_time; }
