@@ -58,11 +58,7 @@ Point3 keyframe(const Model& m, unsigned anim, unsigned frame, unsigned joint, b
     return k;
 }
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 // ---- skeletal animation ----------------------------------------------------------------------
 

@@ -26,11 +26,7 @@ const Model::AnimationMode NONE = Model::ANIMMODE_NONE;
 const Model::AnimationMode SKEL = Model::ANIMMODE_SKELETAL;
 const Model::AnimationMode FRAME = Model::ANIMMODE_FRAME;
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 // The animated fixture, showing an animation at frame 0.
 std::function<void(Model&)> showing(Model::AnimationMode kind, unsigned index)

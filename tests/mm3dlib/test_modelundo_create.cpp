@@ -29,11 +29,7 @@ void buildFixture(Model& m)
     m.addTriangleToGroup(1, 2);
 }
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 TEST(ModelUndoCreate, CreationRoundTrips)
 {

@@ -55,11 +55,7 @@ std::function<void(Model&)> selecting(std::initializer_list<unsigned> triangles)
     };
 }
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 TEST(ModelUndoGroup, GroupPropertiesRoundTrip)
 {

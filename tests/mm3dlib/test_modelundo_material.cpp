@@ -30,11 +30,7 @@ const float RED[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 const float BLUE[4] = {0.0f, 0.0f, 1.0f, 0.5f};
 const float GREY[4] = {0.25f, 0.25f, 0.25f, 0.75f};
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 TEST(ModelUndoMaterial, GroupMaterialsRoundTrip)
 {

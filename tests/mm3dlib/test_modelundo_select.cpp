@@ -235,11 +235,7 @@ std::function<void(Model&)> fixture(std::string selection, std::string visibilit
     };
 }
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 TEST(ModelUndoSelect, SelectionRoundTrips)
 {

@@ -20,11 +20,7 @@ using undo_harness::counts;
 using undo_harness::Counts;
 using undo_harness::describe;
 
-void expectRoundTrips(const std::vector<undo_harness::Case>& cases)
-{
-    for (const undo_harness::Case& c : cases)
-        undo_harness::expectRoundTrip(c);
-}
+using undo_harness::expectRoundTrips;
 
 // The skeleton fixture with its point on the root. Points carry no undo record: undo of a
 // joint's deletion leaves the joint's points on its parent, where the deletion put them.

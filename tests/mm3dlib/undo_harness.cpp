@@ -822,6 +822,12 @@ void expectRoundTrip(const Case& c)
     expectBaseline(baseline);
 }
 
+void expectRoundTrips(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases)
+        expectRoundTrip(c);
+}
+
 void expectSequence(const Sequence& s)
 {
     SCOPED_TRACE(s.name);

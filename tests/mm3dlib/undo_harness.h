@@ -102,6 +102,9 @@ struct Case
 // reported through gtest under the row's name.
 void expectRoundTrip(const Case& c);
 
+// expectRoundTrip for each row of a table.
+void expectRoundTrips(const std::vector<Case>& cases);
+
 struct Step
 {
     std::string name;
