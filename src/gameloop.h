@@ -129,6 +129,7 @@ public:
 private:
     friend struct ArenaTestAccess;
     friend struct MatchTestAccess;
+    friend struct FrameBench;
 
     // A game object with its members at their defaults and nothing loaded: no fonts, quadric or
     // arena. Tests give it a scene of their own.
