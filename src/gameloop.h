@@ -36,6 +36,16 @@ void catch_up_and_draw(int& processed, Ticks&& ticks, Update&& update, Frame&& f
     frame();
 }
 
+// The menu lines of the title screen's open window, as the game reads and rewrites them when the
+// player steps a value.
+class MenuLines {
+public:
+    virtual ~MenuLines() = default;
+    virtual void get_current_menu_value(std::string& name, int& value) const = 0;
+    virtual void set_current_menu_value(int value) = 0;
+    virtual void set_menu_value(int position, int value) = 0;
+};
+
 // The one game object: the arena scene with its display lists, the shooters and bodies, the
 // controllers and fonts, the title screen while one exists, and every game setting.
 class GameLoop {
@@ -118,6 +128,8 @@ public:
 
 private:
     friend struct ArenaTestAccess;
+    friend struct MatchTestAccess;
+    friend struct FrameBench;
 
     // A game object with its members at their defaults and nothing loaded: no fonts, quadric or
     // arena. Tests give it a scene of their own.
@@ -137,8 +149,11 @@ private:
     void remove_lightning_light();
 
     void input();
+    void shooter_input(Controller& contr, MarbleShooter& shooter);
+    void apply_menu_line(MenuLines& lines);  // applies the changed line by its display name
     void processing();
     void intro_processing();
+    void update_pressure_warning();
     void reset_puck(bool fade_in);
     bool no_cheats();
 

@@ -1,21 +1,297 @@
 // One frame of the title screen and the arena, and the text on the 640 by 480 overlay.
 
+#include <GL/glew.h>
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
 #include "gameloop.h"
+#include "korvanade.h"
+#include "marble.h"
+#include "marbleshooter.h"
+#include "tg7/src/scene.h"
+#include "tg7/src/texture.h"
+#include "titlescreen.h"
+
+namespace {
+
+const float OVERLAY_W = 640.0f;
+const float OVERLAY_H = 480.0f;
+
+// The 640 by 480 overlay with its origin at the bottom left, depth testing off.
+void open_overlay()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, OVERLAY_W, 0, OVERLAY_H, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+}
+
+void close_overlay()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void blend_alpha()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
 
 void GameLoop::draw()
 {
+    const bool fading = game_alpha > 0.0f && game_alpha < 1.0f;
+    if (fading)
+        glClear(GL_ACCUM_BUFFER_BIT);
+
+    if (title) {
+        glDisable(GL_LIGHTING);
+        title->draw();
+        open_overlay();
+        const bool save_lights = game_alpha > 0.0f;
+        if (save_lights)
+            glPushAttrib(GL_LIGHTING_BIT);
+        title->draw2d();
+        if (save_lights)
+            glPopAttrib();
+        close_overlay();
+        if (fading)
+            glAccum(GL_ACCUM, 1.0f - game_alpha);
+    }
+
+    if (game_alpha > 0.0f) {
+        glClear(GL_DEPTH_BUFFER_BIT | (stenciling_on ? GL_STENCIL_BUFFER_BIT : 0));
+        glLoadIdentity();
+        cam.apply();
+        glEnable(GL_LIGHTING);
+
+        glCallList(sky_sphere_dl);
+
+        if (lightning_flash != 0) {
+            // Brightens the sky; light 3 lights what follows.
+            open_overlay();
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR);
+            glRectf(0.0f, 0.0f, OVERLAY_W, OVERLAY_H);
+            glDisable(GL_BLEND);
+            close_overlay();
+        }
+
+        if (score_alpha != 0.0f) {
+            glDisable(GL_LIGHTING);
+            glEnable(GL_BLEND);
+            draw_score(0, static_cast<int>(p1_score), score_alpha);
+            draw_score(1, static_cast<int>(p2_score), score_alpha);
+            glEnable(GL_LIGHTING);
+            glDisable(GL_BLEND);
+        }
+
+        if (stenciling_on) {
+            // Stencil 1 wherever the floor shows: the mirror image and the shadows stay inside it.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 1, 1);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            glCallList(board_floor_dl);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glStencilFunc(GL_EQUAL, 1, 1);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glDisable(GL_STENCIL_TEST);
+        }
+
+        const bool save_lights = game_alpha < 1.0f;
+        if (save_lights) {
+            glPushAttrib(GL_LIGHTING_BIT);
+            if (scene)
+                scene->resend_lights();  // the title screen's drawing changed the lights
+            if (lightning_flash == 0)
+                glDisable(GL_LIGHT3);
+        }
+
+        if (reflections_on) {
+            draw_reflection();
+            blend_alpha();
+            // The scene's transparency comes from the lit colour, so the mirror image shows
+            // through the floor.
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+        }
+
+        glCallList(scene_dl);
+
+        if (reflections_on) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glDisable(GL_BLEND);
+        }
+
+        glPushAttrib(GL_TEXTURE_BIT);
+        if (sky_tex_env)
+            sky_tex_env->bind();
+        marble_shooter[0]->draw();
+        marble_shooter[1]->draw();
+
+        if (shadows_on) {
+            glColor4f(0.0f, 0.0f, 0.0f, 0.2f);
+            glDisable(GL_LIGHTING);
+            blend_alpha();
+            glDepthMask(GL_FALSE);
+            glPolygonOffset(-10.0f, -10.0f);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            if (stenciling_on)
+                glEnable(GL_STENCIL_TEST);
+            for (float const* m : shadowers) {
+                glPushMatrix();
+                glMultMatrixf(m);
+                for (Marble* body : marbles)
+                    body->draw(true);
+                glPopMatrix();
+            }
+            glEnable(GL_LIGHTING);
+            glDisable(GL_BLEND);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDepthMask(GL_TRUE);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            if (stenciling_on)
+                glDisable(GL_STENCIL_TEST);
+        }
+
+        if (!marbles.empty()) {
+            marbles.front()->setup_env();
+            for (Marble* body : marbles)
+                body->draw(false);
+        }
+
+        if (game_state == WINNER)
+            draw_winner_text();
+
+        glPopAttrib();
+        if (save_lights)
+            glPopAttrib();
+    }
+
+    open_overlay();
+    if (show_fps_flag && glfont) {
+        glEnable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+        allegro_gl_printf(glfont, 0, 10, 0, makecol(255, 255, 255), "Fps: %d", fps.load());
+        glDisable(GL_BLEND);
+    }
+    if (game_alpha > 0.0f && show_pressure_text != 0) {
+        const float pulse = 0.5f + 0.5f * std::sin(ptext_t);
+        const GLfloat colour[4] = {1.0f, 0.0f, 0.0f, pulse};
+        glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE0);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
+        glEnable(GL_BLEND);
+        draw_text_center("Pressure!", 320.0f, show_pressure_text == 2 ? 430.0f : 50.0f, 4, FT_MAIN);
+        glPopAttrib();
+    }
+    close_overlay();
+
+    if (fading) {
+        glAccum(GL_ACCUM, game_alpha);
+        glAccum(GL_RETURN, 1.0f);
+    }
+
+    if (vsync_on)
+        vsync();
+    allegro_gl_flip();
 }
 
+// The mirror image under the floor: everything above it, mirrored in y, drawn only where the
+// floor shows (the stencil function left by the floor mask).
 void GameLoop::draw_reflection()
 {
+    static const GLdouble plane_eq[4] = {0.0, 1.0, 0.0, 0.0};
+
+    glPushMatrix();
+    glScalef(1.0f, -1.0f, 1.0f);
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_CLIP_PLANE0);
+    glClipPlane(GL_CLIP_PLANE0, plane_eq);
+
+    glCallList(sky_sphere_dl);
+    if (sky_tex_env)
+        sky_tex_env->bind();
+    if (!marbles.empty()) {
+        marbles.front()->setup_env();
+        for (Marble* body : marbles)
+            body->draw(false);
+    }
+    marble_shooter[0]->draw();
+    marble_shooter[1]->draw();
+    if (game_state == WINNER)
+        draw_winner_text();
+    glCallList(scene_refl_dl);
+
+    glPopAttrib();
+    glPopMatrix();
 }
 
-void GameLoop::draw_score(int, int, float)
+void GameLoop::draw_score(int player, int score, float alpha)
 {
+    static const float outline[8][2] = {{-0.1f, -0.1f}, {-0.1f, 0.1f}, {0.1f, 0.1f}, {0.1f, -0.1f},
+                                        {0.0f, 0.1f},   {0.1f, 0.0f},  {0.0f, -0.1f}, {-0.1f, 0.0f}};
+    const std::string text = std::to_string(score);
+
+    glPushMatrix();
+    if (player == 0)
+        glTranslatef(-15.0f, 0.0f, 10.0f);
+    else
+        glTranslatef(15.0f, 0.0f, -10.0f);
+    glRotatef(-20.0f, 1.0f, 0.0f, 0.0f);
+    glScalef(0.1f, 0.1f, 1.0f);
+
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    for (auto const& o : outline)
+        freetype::print(main_font, o[0], o[1], 0.0f, "%s", text.c_str());
+    if (player == 0)
+        glColor4f(0.1f, 0.1f, 1.0f, alpha);
+    else
+        glColor4f(1.0f, 0.1f, 0.1f, alpha);
+    freetype::print(main_font, 0.0f, 0.0f, 0.0f, "%s", text.c_str());
+
+    glPopMatrix();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void GameLoop::draw_winner_text()
 {
+    glPushMatrix();
+    glTranslatef(0.0f, 5.0f, 0.0f);
+    glRotatef(static_cast<float>(logic_time), 0.0f, 1.0f, 0.0f);
+    if (p1_score == game_point_count)
+        glCallList(p1_winner_text_dl);
+    else if (marble_shooter[1]->is_human())
+        glCallList(p2_winner_text_dl);
+    else
+        glCallList(cpu_winner_text_dl);
+    glPopMatrix();
 }
 
 // Shadow copies, darker and more opaque nearer the text, one unit right and down each. The text's
@@ -49,10 +325,31 @@ int GameLoop::text_length(std::string const& text, FontType ft)
     return freetype::string_length(ft == FT_MAIN ? main_font : normal_font, text.c_str());
 }
 
-void GameLoop::tex_rect(float, float, float, float)
+void GameLoop::tex_rect(float x, float y, float w, float h)
 {
+    glBegin(GL_QUADS);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x, y + h);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x, y);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x + w, y);
+    glEnd();
 }
 
-void GameLoop::screen_shot(std::string const&)
+void GameLoop::screen_shot(std::string const& filename)
 {
+    allegro_gl_set_allegro_mode();
+    BITMAP* bmp = create_bitmap(SCREEN_W, SCREEN_H);
+    bool saved = false;
+    if (bmp) {
+        blit(screen, bmp, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        saved = save_bitmap(filename.c_str(), bmp, nullptr) == 0;
+        destroy_bitmap(bmp);
+    }
+    allegro_gl_unset_allegro_mode();
+    if (!saved)
+        throw std::runtime_error("Error saving screenshot");
 }

@@ -6,6 +6,7 @@
 
 #include "arena_constants.h"
 #include "gameloop.h"
+#include "korvanade.h"
 #include "marble.h"
 #include "mm3dlib/filtermgr.h"
 #include "puck.h"
@@ -149,8 +150,83 @@ bool MarbleShooter::barrel_step(BallInfo& b)
 
 // ---- the computer opponent
 
+namespace {
+
+// The firing periods of the levels and the common multiple at which the shared counter wraps: the
+// counter's remainder by every period runs on unchanged, and it never overflows.
+int const IDIOT_PERIOD = 52;
+int const KEEN_PERIOD = 50;
+int const LEAD_PERIOD = 42;
+int const COUNTER_WRAP = 27300;
+
+// A random aiming error of up to max_error degrees either way.
+float random_error(float max_error)
+{
+    float e = static_cast<float>(game_rand() % GAME_RAND_MAX) / GAME_RAND_MAX * max_error;
+    if (game_rand() % 2 == 0)
+        e = -e;
+    return e;
+}
+
+}  // namespace
+
+// One update of the computer's aiming and firing. The update counter is shared by every shooter
+// and advances for human shooters too, so a computer side fires every period / 2 updates.
 void MarbleShooter::ai_processing()
 {
+    static int counter = 0;
+
+    if (parent.is_waiting())
+        return;
+    counter = (counter + 1) % COUNTER_WRAP;
+    if (is_human_flag || !target_puck)
+        return;
+
+    float e = 0.0f;
+    int period = KEEN_PERIOD;
+    bool const leads = ai_mode == AI_MASTER || ai_mode == AI_INSANE;
+    if (leads) {
+        puck_positions.pop_back();
+        puck_positions.push_front(*target_puck);
+    }
+    switch (ai_mode) {
+    case AI_IDIOT:
+        period = IDIOT_PERIOD;
+        e = random_error(20.0f);
+        break;
+    case AI_KEEN:
+        break;
+    case AI_MASTER:
+        period = LEAD_PERIOD;
+        e = random_error(8.0f);
+        break;
+    case AI_INSANE:
+        period = LEAD_PERIOD;
+        break;
+    default:
+        return;
+    }
+
+    float b;
+    if (leads) {
+        // The steps between neighbouring positions sum to newest minus oldest.
+        tg7::Vertex3D const s = puck_positions.front() - puck_positions.back();
+        tg7::Vertex3D lead = *target_puck;
+        lead += s * (1.0f / static_cast<float>(num_puck_positions) * 45.0f);
+        b = angle_to_puck(&lead) + e;
+    } else {
+        b = angle_to_puck(target_puck) + e;
+    }
+
+    if (b > angle)
+        aim_left();
+    else if (angle > b)
+        aim_right();
+    float const a = angle;
+    if (std::fabs(a - b) < 4.0f)
+        d_ang *= 0.9f;
+    if (counter % period == 0 && a > -40.0f && a < 40.0f)
+        fire();
 }
 
 float MarbleShooter::angle_to_puck(tg7::Vertex3D const* p)
