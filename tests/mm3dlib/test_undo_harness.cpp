@@ -380,14 +380,14 @@ struct NewKeyframe
     double values[3];
 };
 
-void addKeyframe(Model& m, const NewKeyframe& spec)
+void addKeyframe(Model& m, const NewKeyframe& key)
 {
     Model::Keyframe* k = Model::Keyframe::get();
-    k->m_jointIndex = spec.joint;
-    k->m_frame = spec.frame;
-    k->m_time = spec.frame * 0.1;
-    k->m_isRotation = spec.rotation;
-    std::copy(spec.values, spec.values + 3, k->m_values);
+    k->m_jointIndex = key.joint;
+    k->m_frame = key.frame;
+    k->m_time = key.frame * 0.1;
+    k->m_isRotation = key.rotation;
+    std::copy(key.values, key.values + 3, k->m_values);
     m.insertSkelAnimKeyframe(0, k);
 }
 
