@@ -245,3 +245,27 @@ TEST_F(MatchTest, MenuLinesApplyByTheirNames)
         EXPECT_EQ(p2, GameLoop::EL_NEUTRAL);
     }
 }
+
+// A held Escape that left the match reaches the title screen once the arena has faded out, and
+// must not quit the game there; a new press does.
+TEST_F(MatchTest, HeldCancelThatLeftTheMatchDoesNotQuitFromTheTitle)
+{
+    key[KEY_ESC] = 1;
+    for (int u = 0; u < 400; ++u) {  // the fade-out takes about 100 updates
+        M::input(*game);
+        update();
+    }
+    ASSERT_NE(M::title(*game), nullptr);
+    EXPECT_EQ(M::game_alpha(*game), 0.0f);
+    EXPECT_TRUE(ArenaTestAccess::loop_go(*game));
+
+    key[KEY_ESC] = 0;
+    M::input(*game);
+    update();
+    key[KEY_ESC] = 1;
+    for (int u = 0; u < 50 && ArenaTestAccess::loop_go(*game); ++u) {
+        M::input(*game);
+        update();
+    }
+    EXPECT_FALSE(ArenaTestAccess::loop_go(*game));  // the root menu's cancel quits
+}
