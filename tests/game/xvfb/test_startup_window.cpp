@@ -1,5 +1,6 @@
 // Start-up, the video mode and shutdown on a real X server: the window, its OpenGL context and
-// state, the timers, and the whole program from its command line to its configuration file.
+// state and the timers. The whole program, from its command line to its configuration file, is
+// played through in the end-to-end tests.
 
 #include "korvanade.h"
 
@@ -13,14 +14,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "temp_dir.h"
 #include "tg7/src/texture.h"
@@ -207,66 +203,4 @@ TEST_F(VideoModeTest, ARateChangeKeepsTheTickCount)
     expect_rate(120);
     reset_game_speed(START_LOGIC_HZ);
     expect_rate(START_LOGIC_HZ);
-}
-
-namespace {
-
-struct GameRun {
-    int status;
-    std::string err;
-};
-
-// Runs the game in the working folder with the given arguments.
-GameRun run_game(const std::string& args)
-{
-    const std::string command =
-        std::string("\"") + KORVANADE_EXECUTABLE + "\" " + args + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file("err.txt")};
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
-
-// The game runs until the player quits from its title screen, which a run here cannot do yet.
-char const* const NO_WAY_TO_QUIT = "the game cannot be quit without its title screen";
-
-TEST(Program, RunsAndWritesItsConfigurationAtANormalExit)
-{
-    GTEST_SKIP() << NO_WAY_TO_QUIT;
-    ScopedTempCwd cwd;
-    const GameRun run = run_game("-mute -bogus -skiptitle -show_fps");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("Unknown command line argument:  -bogus\n"), std::string::npos)
-        << run.err;
-    const std::vector<std::string> lines = lines_of(read_file("korvanade.cfg"));
-    ASSERT_EQ(lines.size(), 19u);
-    EXPECT_EQ(lines[0], "// Korvanade config file");
-    EXPECT_EQ(lines[1], "2");   // 800 by 600
-    EXPECT_EQ(lines[13], "1");  // windowed
-    EXPECT_FALSE(std::filesystem::exists("korvanade.cfg.tmp"));
-}
-
-TEST(Program, TheFilesWindowModeWinsOverTheCommandLine)
-{
-    GTEST_SKIP() << NO_WAY_TO_QUIT;
-    ScopedTempCwd cwd;
-    write_file("korvanade.cfg", "// Korvanade config file\n1\n0\n0\n1\n1\n1\n0\n1\n10\n2\n0\n0\n1\n"
-                                "0\n0\n0\n0\n0\n");
-    const GameRun run = run_game("-mute -fullscreen");
-    EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> lines = lines_of(read_file("korvanade.cfg"));
-    ASSERT_EQ(lines.size(), 19u);
-    EXPECT_EQ(lines[1], "1");   // 640 by 480, as stored
-    EXPECT_EQ(lines[8], "1");   // a human opponent, as stored
-    EXPECT_EQ(lines[9], "10");
-    EXPECT_EQ(lines[13], "1");  // still windowed
 }
