@@ -14,6 +14,8 @@ rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 run_dir=$(mktemp -d)
 game_pid=
+game_args=()
+allegro_retried=
 game_status=
 window=
 failures=0
@@ -87,6 +89,7 @@ options_values() {
 
 # start_game ARG...: starts the game in the run folder, its output kept in E2E_OUT.
 start_game() {
+  game_args=("$@")
   game_status=
   window=
   rm -f "$run_dir/sound.raw"
@@ -110,7 +113,19 @@ window_shows() {
   window=
   why=
   while [ $((SECONDS - start)) -lt "$limit" ]; do
-    game_running || { why="the game ended before it showed a frame"; return 1; }
+    if ! game_running; then
+      # Rarely, with many servers starting at once, Allegro cannot open the display at its first
+      # try; that one environmental failure earns one more start.
+      if [ -z "$allegro_retried" ] && grep -q '^Error starting Allegro:' "$E2E_OUT/game.err"; then
+        allegro_retried=1
+        note "Allegro did not start (X server $(xset q >/dev/null 2>&1 && echo up || echo down)); once more"
+        wait "$game_pid" 2>/dev/null
+        start_game "${game_args[@]}"
+        continue
+      fi
+      why="the game ended before it showed a frame"
+      return 1
+    fi
     [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Korvanade$' 2>/dev/null | head -n 1)
     if [ -n "$window" ]; then
       sd=$(import -window "$window" png:- 2>/dev/null | convert - -format '%[fx:standard_deviation]' info: 2>/dev/null)
