@@ -20,6 +20,12 @@ game_status=
 window=
 failures=0
 
+# Regions of the 800x600 window (WxH+X+Y): the middle of the screen, which every window of the title
+# screen covers with its light box; where the arena shows the winner text and player 2's score.
+WINDOW_MIDDLE=120x120+340+380
+WINNER_TEXT=400x160+180+130
+PLAYER2_SCORE=80x100+610+150
+
 cleanup() {
   [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
   rm -rf "$run_dir"
@@ -247,13 +253,6 @@ open_window() {
   sleep 3
 }
 
-# The middle of the screen, which every window of the title screen covers with its light box.
-WINDOW_MIDDLE=120x120+340+380
-
-# Where the 800x600 arena shows the winner text and player 2's score.
-WINNER_TEXT=400x160+180+130
-PLAYER2_SCORE=80x100+610+150
-
 region_mean() {
   convert "$E2E_OUT/$1.png" -crop "$2" +repage -format '%[fx:mean]' info: 2>/dev/null
 }
@@ -287,7 +286,6 @@ expect_zero() {
                 -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)"
   done
   note "$1: ${size:-nothing} pixels across; middle, left, right, top, bottom:$counts"
-  # shellcheck disable=SC2086
   awk -v size="$size" -v counts="$counts" 'BEGIN {
     split(size, s, " "); split(counts, c, " ")
     exit !(s[1] >= 15 && s[2] >= 25 && c[1] <= 2 && c[2] > 20 && c[3] > 20 && c[4] > 20 && c[5] > 20) }' ||
