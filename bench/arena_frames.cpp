@@ -97,7 +97,8 @@ void apply(GameLoop& g, Effects const& e)
 // The cross-fades as the game runs them: player 1 leaves the match with Escape, the arena fades
 // out behind the new title screen, player 1 starts a new match from the title's menus and the
 // arena fades in again. One update and one frame a step; the frames drawn while the two are mixed
-// are timed, each way apart, after one untimed round.
+// are timed, each way apart, after one untimed round. As in the game, the update that begins the
+// fade-out loads the new title screen, so the first frame of each fade-out carries that load.
 int const FADE_ROUNDS = 4;
 int const MATCH_UPDATES = 600;  // the match runs this long (into play) between two fades
 
