@@ -1,22 +1,22 @@
 // Frame times of the arena: a scripted match (the computer against a shooter that fires at a
-// fixed rhythm) drawn with every effect on, with each effect off in turn, and a bare clear-and-
-// flip loop, all in one window at 800x600. Run it under an X server (Xvfb) from the build folder,
-// where data/ lies beside it; it works in a scratch folder of its own with data/ linked in.
+// fixed rhythm) drawn with every effect on, with each effect off in turn, the cross-fades between
+// the title screen and the arena with every effect on, and a bare clear-and-flip loop, all in one
+// window at 800x600; then every effect on against the bare loop. Run it under an X server (Xvfb)
+// from the build folder, where data/ lies beside it; it works in a scratch folder of its own with
+// data/ linked in.
 
 #include <GL/glew.h>
 #include <allegro.h>
 #include <alleggl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <vector>
 
+#include "bench/game_access.h"
+#include "bench/run_folder.h"
 #include "src/gameloop.h"
 #include "src/korvanade.h"
 #include "src/marbleshooter.h"
@@ -53,20 +53,31 @@ struct Figures {
     double worst_ms;
 };
 
-Figures time_frames(std::function<void(int)> const& frame)
+Figures figures(std::vector<double> const& ms)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < WARM_UP_FRAMES + MEASURED_FRAMES; ++i) {
-        auto const start = std::chrono::steady_clock::now();
-        frame(i);
-        std::chrono::duration<double, std::milli> const took = std::chrono::steady_clock::now() - start;
-        if (i >= WARM_UP_FRAMES)
-            ms.push_back(took.count());
-    }
     double sum = 0.0;
     for (double m : ms)
         sum += m;
     return {sum / static_cast<double>(ms.size()), *std::max_element(ms.begin(), ms.end())};
+}
+
+double milliseconds(std::function<void()> const& frame)
+{
+    auto const start = std::chrono::steady_clock::now();
+    frame();
+    std::chrono::duration<double, std::milli> const took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+Figures time_frames(std::function<void(int)> const& frame)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < WARM_UP_FRAMES + MEASURED_FRAMES; ++i) {
+        double const took = milliseconds([&] { frame(i); });
+        if (i >= WARM_UP_FRAMES)
+            ms.push_back(took);
+    }
+    return figures(ms);
 }
 
 struct Effects {
@@ -83,25 +94,58 @@ void apply(GameLoop& g, Effects const& e)
     g.enable_env_mapping(e.env_mapping);
 }
 
+// The cross-fades as the game runs them: player 1 leaves the match with Escape, the arena fades
+// out behind the new title screen, player 1 starts a new match from the title's menus and the
+// arena fades in again. One update and one frame a step; the frames drawn while the two are mixed
+// are timed, each way apart, after one untimed round. As in the game, the update that begins the
+// fade-out loads the new title screen, so the first frame of each fade-out carries that load.
+int const FADE_ROUNDS = 4;
+int const MATCH_UPDATES = 600;  // the match runs this long (into play) between two fades
+
+struct Fades {
+    Figures into_arena;
+    Figures out_of_arena;
+    std::size_t frames_in;
+    std::size_t frames_out;
+};
+
+Fades time_fades(GameLoop& g)
+{
+    std::vector<double> in_ms;
+    std::vector<double> out_ms;
+    TitlePlayer player(MATCH_UPDATES, false);
+    for (int round = 0; round <= FADE_ROUNDS; ++round) {
+        // A round ends once the title screen that the player called up is gone again.
+        bool title_seen = false;
+        while (!title_seen || BenchAccess::title(g)) {
+            bool fading = false;
+            bool into_arena = false;
+            double const took = milliseconds([&] {
+                ++logic_time;
+                player.step(g);
+                BenchAccess::update(g);
+                fading = BenchAccess::fading(g);
+                into_arena = fading && BenchAccess::title(g) && BenchAccess::title(g)->done();
+                BenchAccess::draw(g);
+            });
+            title_seen = title_seen || BenchAccess::title(g);
+            if (fading && round > 0)
+                (into_arena ? in_ms : out_ms).push_back(took);
+        }
+    }
+    return {figures(in_ms), figures(out_ms), in_ms.size(), out_ms.size()};
+}
+
 }  // namespace
 
 int main(int, char** argv)
 {
     // A scratch run folder: the build's data and a settings file for an 800x600 window.
-    std::string const exe_dir = [&] {
-        std::string p = argv[0];
-        std::string::size_type const slash = p.rfind('/');
-        return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-    }();
-    char buf[4096];
-    std::string const build_dir = realpath((exe_dir + "/..").c_str(), buf) ? buf : "..";
-    char run_dir[] = "/tmp/arena_frames.XXXXXX";
-    if (!mkdtemp(run_dir) || symlink((build_dir + "/data").c_str(), (std::string(run_dir) + "/data").c_str()) != 0 ||
-        chdir(run_dir) != 0) {
-        std::fprintf(stderr, "arena_frames: cannot make a run folder with %s/data\n", build_dir.c_str());
+    RunFolder folder(argv[0], "arena_frames");
+    if (!folder.ok() || !folder.write_settings("2 1 1 1 1 1 0 0 15 1 0 0 1 0 0 0 0 0")) {
+        std::fprintf(stderr, "arena_frames: cannot make a run folder with %s/data\n", folder.build_dir().c_str());
         return 1;
     }
-    std::ofstream("korvanade.cfg") << "Korvanade settings\n2 1 1 1 1 1 0 0 15 1 0 0 1 0 0 0 0 0\n";
 
     CommandLine cl;
     cl.mute = true;
@@ -121,6 +165,11 @@ int main(int, char** argv)
     std::printf("arena frames at %dx%d, %d frames each after %d to warm up\n", SCREEN_W, SCREEN_H,
                 MEASURED_FRAMES, WARM_UP_FRAMES);
     std::printf("%-34s %10s %10s %8s\n", "", "mean ms", "worst ms", "fps");
+    auto print = [](char const* name, Figures const& f) {
+        std::printf("%-34s %10.2f %10.2f %8.0f\n", name, f.mean_ms, f.worst_ms, 1000.0 / f.mean_ms);
+    };
+    Figures every_effect{};
+    std::size_t fade_frames = 0;
     {
         GameLoop* game = new GameLoop(nullptr);
         FrameBench::show_arena(*game);
@@ -130,22 +179,28 @@ int main(int, char** argv)
                 FrameBench::update(*game, i);
                 FrameBench::draw(*game);
             });
-            std::printf("%-34s %10.2f %10.2f %8.0f\n", e.name, f.mean_ms, f.worst_ms, 1000.0 / f.mean_ms);
+            print(e.name, f);
+            if (&e == &runs[0])
+                every_effect = f;
         }
+        apply(*game, runs[0]);
+        Fades const fades = time_fades(*game);
+        print("cross-fade, title to arena", fades.into_arena);
+        print("cross-fade, arena to title", fades.out_of_arena);
+        fade_frames = fades.frames_in + fades.frames_out;
         delete game;
     }
     Figures const bare = time_frames([](int) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         allegro_gl_flip();
     });
-    std::printf("%-34s %10.2f %10.2f %8.0f\n", "bare clear and flip", bare.mean_ms, bare.worst_ms,
-                1000.0 / bare.mean_ms);
+    print("bare clear and flip", bare);
+    std::printf("\n(the cross-fades: %zu frames with every effect on over %d rounds after one untimed)\n", fade_frames,
+                FADE_ROUNDS);
+    std::printf("every effect on against the bare loop: mean %.2f ms against %.2f ms, %.1f times as long\n",
+                every_effect.mean_ms, bare.mean_ms, every_effect.mean_ms / bare.mean_ms);
 
     shutdown_prog();
     allegro_exit();
-    unlink("data");
-    unlink("korvanade.cfg");
-    if (chdir("/") == 0)
-        rmdir(run_dir);
     return 0;
 }

@@ -130,6 +130,7 @@ private:
     friend struct ArenaTestAccess;
     friend struct MatchTestAccess;
     friend struct FrameBench;
+    friend struct BenchAccess;
 
     // A game object with its members at their defaults and nothing loaded: no fonts, quadric or
     // arena. Tests give it a scene of their own.
