@@ -276,8 +276,8 @@ red_mask() {
     -threshold 50% "$E2E_OUT/$3.png"
 }
 
-# expect_zero MASK: the digit of a mask is a 0: a ring, with strokes at its four sides and
-# nothing in its middle, which every other digit crosses.
+# expect_zero MASK: the digit of a mask is a 0, also while it fades in or out: a ring, with strokes
+# at its four sides and nothing in its middle, which every other digit crosses.
 expect_zero() {
   local m="$E2E_OUT/$1.png" size part counts=""
   size=$(convert "$m" -trim +repage -format '%w %h' info: 2>/dev/null)
@@ -288,7 +288,7 @@ expect_zero() {
   note "$1: ${size:-nothing} pixels across; middle, left, right, top, bottom:$counts"
   awk -v size="$size" -v counts="$counts" 'BEGIN {
     split(size, s, " "); split(counts, c, " ")
-    exit !(s[1] >= 15 && s[2] >= 25 && c[1] <= 2 && c[2] > 20 && c[3] > 20 && c[4] > 20 && c[5] > 20) }' ||
+    exit !(s[1] >= 15 && s[2] >= 25 && c[1] <= 2 && c[2] >= 10 && c[3] >= 10 && c[4] >= 10 && c[5] >= 10) }' ||
     fail "$1 is no 0"
 }
 
