@@ -7,12 +7,19 @@
 // Usage: bench_soak [MINUTES] (default 30; fractions allowed). Run it under an X server (Xvfb) from
 // the build folder, where data/ lies beside it. Every 10 s it samples resident memory, the logic
 // updates and frames done and the longest gaps between two updates and between two frames; it
-// prints a line a minute and a summary, and exits with status 1, saying why, when memory grew more
-// than 5% over its start-up figure, the logic rate was off 85 a second by more than 0.5%, or no
-// logic update ran for more than a second.
+// prints a line a minute and a summary. It also reads the resident memory and the heap in use of
+// every match at the same point, 5 s into its play: the first match's figures are the start-up
+// figures, and the third match's are the figures once the game has warmed up, with the title
+// screen and the arena each built and drawn twice. Resident memory grows by some 40 MiB over the
+// first matches while the heap in use stays within a few MiB: the OpenGL driver keeps the code it
+// compiles for what it draws, and the allocator keeps freed memory; memory sampled at other points
+// swings with the title screen's load and release. It exits with status 1, saying why, when a
+// later match's resident memory or heap exceeds the warmed-up figure by more than 5%, the logic
+// rate was off 85 a second by more than 0.5%, or no logic update ran for more than a second.
 
 #include <GL/glew.h>
 #include <allegro.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/game_access.h"
@@ -40,7 +48,8 @@ char const SETTINGS[] = "2 1 1 1 1 1 0 0 5 1 0 0 1 0 0 0 0 0";
 double const DEFAULT_MINUTES = 30.0;
 double const SAMPLE_SECONDS = 10.0;
 int const SAMPLES_PER_LINE = 6;           // a printed line a minute
-double const STARTUP_SECONDS = 5.0;       // start-up memory: this long into the first match's play
+double const MATCH_SAMPLE_SECONDS = 5.0;  // each match's memory: this long into its play
+int const WARM_UP_MATCHES = 2;            // played before the warmed-up memory figure
 int const WINNER_PAUSE_UPDATES = 4 * 85;  // player 1 watches the winner's text this long
 double const LOGIC_HZ = 85.0;
 double const GROWTH_LIMIT_PERCENT = 5.0;
@@ -61,6 +70,13 @@ double resident_mib()
     if (!(statm >> size >> resident))
         return -1.0;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The heap memory the program holds, in MiB: what the allocator has handed out and not had back.
+double heap_in_use_mib()
+{
+    struct mallinfo2 const m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Counts and longest gaps over one stretch of time.
@@ -101,9 +117,15 @@ public:
         }
         last_update = now;
 
-        bool const playing = !BenchAccess::title(g) && BenchAccess::state(g) == GameLoop::PLAY;
-        if (playing && first_play < 0.0)
-            first_play = seconds_between(start, now);
+        // A match begins when the title screen is gone; its play, when the puck is first in play.
+        bool const in_match = !BenchAccess::title(g);
+        if (in_match && !was_in_match)
+            awaiting_play = true;
+        was_in_match = in_match;
+        if (awaiting_play && BenchAccess::state(g) == GameLoop::PLAY) {
+            awaiting_play = false;
+            match_sample_due = seconds_between(start, now) + MATCH_SAMPLE_SECONDS;
+        }
         bool const decided = BenchAccess::state(g) == GameLoop::WINNER;
         if (decided && !was_decided)
             ++matches;
@@ -126,9 +148,10 @@ public:
         last_frame = now;
 
         double const at = seconds_between(start, now);
-        if (startup_rss < 0.0 && first_play >= 0.0 && at >= first_play + STARTUP_SECONDS) {
-            startup_rss = resident_mib();
-            startup_at = at;
+        if (match_sample_due >= 0.0 && at >= match_sample_due) {
+            match_rss.push_back(resident_mib());
+            match_heap.push_back(heap_in_use_mib());
+            match_sample_due = -1.0;
         }
         if (at >= next_sample || at >= duration) {
             take_sample(at);
@@ -143,20 +166,25 @@ public:
         double peak = 0.0;
         for (Sample const& s : samples) {
             all.add(s.stretch);
-            if (s.at >= startup_at)
-                peak = std::max(peak, s.rss_mib);
+            peak = std::max(peak, s.rss_mib);
         }
         double const elapsed = samples.empty() ? 0.0 : samples.back().at;
         double const final_rss = samples.empty() ? -1.0 : samples.back().rss_mib;
         double const rate = elapsed > 0.0 ? static_cast<double>(all.updates) / elapsed : 0.0;
         double const deviation = (rate / LOGIC_HZ - 1.0) * 100.0;
-        double const growth = startup_rss > 0.0 ? (final_rss / startup_rss - 1.0) * 100.0 : 0.0;
-        double const peak_growth = startup_rss > 0.0 ? (peak / startup_rss - 1.0) * 100.0 : 0.0;
+        std::size_t const warm = WARM_UP_MATCHES;
+        Growth const rss = growth_after_warm_up(match_rss);
+        Growth const heap = growth_after_warm_up(match_heap);
 
         std::printf("summary over %.1f s (%.1f min)\n", elapsed, elapsed / 60.0);
-        std::printf("  resident memory: start-up %.1f MiB (%.0f s in, %.0f s into the first match's play), "
-                    "peak %.1f MiB, final %.1f MiB; growth %+.2f%% at the end, %+.2f%% at the peak\n",
-                    startup_rss, startup_at, STARTUP_SECONDS, peak, final_rss, growth, peak_growth);
+        print_series("resident memory", match_rss);
+        print_series("heap in use", match_heap);
+        for (auto const& [name, g] : {std::make_pair("resident memory", rss), std::make_pair("heap in use", heap)})
+            std::printf("  %s: start-up (match 1) %.1f MiB, warmed up (match %zu) %.1f MiB, highest later %.1f MiB: "
+                        "%+.2f%% over the warmed-up figure, %+.2f%% over start-up\n",
+                        name, g.startup, warm + 1, g.warm, g.latest_peak, g.over_warm, g.over_startup);
+        std::printf("  resident memory sampled every %.0f s: peak %.1f MiB, final %.1f MiB\n", SAMPLE_SECONDS, peak,
+                    final_rss);
         std::printf("  logic rate: %ld updates in %.1f s = %.3f/s against %.0f/s, deviation %+.3f%%\n", all.updates,
                     elapsed, rate, LOGIC_HZ, deviation);
         std::printf("  frames: %ld = %.1f/s\n", all.frames, elapsed > 0.0 ? all.frames / elapsed : 0.0);
@@ -166,12 +194,16 @@ public:
 
         std::vector<std::string> failures;
         char why[160];
-        if (startup_rss < 0.0) {
-            failures.push_back("no start-up memory figure: the first match never ran for long enough");
-        } else if (peak_growth > GROWTH_LIMIT_PERCENT) {
-            std::snprintf(why, sizeof why, "resident memory grew %.2f%% over start-up (limit %.0f%%)", peak_growth,
-                          GROWTH_LIMIT_PERCENT);
-            failures.push_back(why);
+        if (match_rss.size() < warm + 2) {
+            failures.push_back("too few matches for a memory figure after the warm-up");
+        } else {
+            for (auto const& [name, g] : {std::make_pair("resident memory", rss), std::make_pair("the heap", heap)}) {
+                if (g.over_warm <= GROWTH_LIMIT_PERCENT)
+                    continue;
+                std::snprintf(why, sizeof why, "%s grew %.2f%% over the warmed-up figure (limit %.0f%%)", name,
+                              g.over_warm, GROWTH_LIMIT_PERCENT);
+                failures.push_back(why);
+            }
         }
         if (std::fabs(deviation) > RATE_LIMIT_PERCENT) {
             std::snprintf(why, sizeof why, "the logic rate was off by %.3f%% (limit %.1f%%)", deviation,
@@ -195,6 +227,40 @@ public:
     }
 
 private:
+    // A memory series of the matches: its start-up and warmed-up figures, the highest figure
+    // after the warmed-up match, and that figure's growth in per cent over both.
+    struct Growth {
+        double startup = -1.0;
+        double warm = -1.0;
+        double latest_peak = 0.0;
+        double over_warm = 0.0;
+        double over_startup = 0.0;
+    };
+
+    static Growth growth_after_warm_up(std::vector<double> const& series)
+    {
+        Growth g;
+        std::size_t const warm = WARM_UP_MATCHES;
+        if (series.empty())
+            return g;
+        g.startup = series.front();
+        if (series.size() <= warm + 1)
+            return g;
+        g.warm = series[warm];
+        g.latest_peak = *std::max_element(series.begin() + warm + 1, series.end());
+        g.over_warm = (g.latest_peak / g.warm - 1.0) * 100.0;
+        g.over_startup = (g.latest_peak / g.startup - 1.0) * 100.0;
+        return g;
+    }
+
+    static void print_series(char const* name, std::vector<double> const& series)
+    {
+        std::printf("  %s %.0f s into each match's play, MiB:", name, MATCH_SAMPLE_SECONDS);
+        for (double m : series)
+            std::printf(" %.1f", m);
+        std::printf("\n");
+    }
+
     void take_sample(double at)
     {
         samples.push_back({at, resident_mib(), window, matches});
@@ -226,9 +292,11 @@ private:
     bool counting = false;
     Stretch window;
     std::vector<Sample> samples;
-    double first_play = -1.0;
-    double startup_rss = -1.0;
-    double startup_at = 0.0;
+    bool was_in_match = false;
+    bool awaiting_play = false;
+    double match_sample_due = -1.0;
+    std::vector<double> match_rss;   // MiB, each match's memory at the same point of its play
+    std::vector<double> match_heap;  // MiB, the heap in use at those points
     int matches = 0;
     bool was_decided = false;
 };
