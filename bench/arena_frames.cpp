@@ -9,14 +9,13 @@
 #include <allegro.h>
 #include <alleggl.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "bench/game_access.h"
 #include "bench/run_folder.h"
+#include "bench/timing.h"
 #include "src/gameloop.h"
 #include "src/korvanade.h"
 #include "src/marbleshooter.h"
@@ -24,49 +23,28 @@
 int const WARM_UP_FRAMES = 60;
 int const MEASURED_FRAMES = 400;
 
-struct FrameBench {
-    static void show_arena(GameLoop& g)
-    {
-        g.game_alpha = 1.0f;
-        g.game_state = GameLoop::PLAY;
-    }
-    // One logic update and one frame, as the main loop runs them.
-    static void update(GameLoop& g, int frame)
-    {
-        ++logic_time;
-        if (frame % 12 == 0)
-            g.marble_shooter[0]->fire();
-        g.marble_shooter[0]->aim_left();
-        if (frame % 80 < 40)
-            g.marble_shooter[0]->aim_right();
-        if (g.game_state != GameLoop::PLAY && g.game_state != GameLoop::WAIT)
-            g.game_state = GameLoop::PLAY;  // keep the match going past a winner
-        g.processing();
-    }
-    static void draw(GameLoop& g) { g.draw(); }
-};
-
 namespace {
 
-struct Figures {
-    double mean_ms;
-    double worst_ms;
-};
+using Figures = timing::MeanWorst;
 
-Figures figures(std::vector<double> const& ms)
+// One logic update of the scripted match, as the main loop runs it: player 1 fires every 12
+// updates and swings its aim; the match goes on past a winner.
+void scripted_update(GameLoop& g, int frame)
 {
-    double sum = 0.0;
-    for (double m : ms)
-        sum += m;
-    return {sum / static_cast<double>(ms.size()), *std::max_element(ms.begin(), ms.end())};
+    ++logic_time;
+    MarbleShooter& shooter = BenchAccess::shooter(g, 0);
+    if (frame % 12 == 0)
+        shooter.fire();
+    shooter.aim_left();
+    if (frame % 80 < 40)
+        shooter.aim_right();
+    BenchAccess::keep_playing(g);
+    BenchAccess::processing(g);
 }
 
 double milliseconds(std::function<void()> const& frame)
 {
-    auto const start = std::chrono::steady_clock::now();
-    frame();
-    std::chrono::duration<double, std::milli> const took = std::chrono::steady_clock::now() - start;
-    return took.count();
+    return timing::seconds(frame) * 1000.0;
 }
 
 Figures time_frames(std::function<void(int)> const& frame)
@@ -77,7 +55,7 @@ Figures time_frames(std::function<void(int)> const& frame)
         if (i >= WARM_UP_FRAMES)
             ms.push_back(took);
     }
-    return figures(ms);
+    return timing::mean_and_worst(ms);
 }
 
 struct Effects {
@@ -133,7 +111,7 @@ Fades time_fades(GameLoop& g)
                 (into_arena ? in_ms : out_ms).push_back(took);
         }
     }
-    return {figures(in_ms), figures(out_ms), in_ms.size(), out_ms.size()};
+    return {timing::mean_and_worst(in_ms), timing::mean_and_worst(out_ms), in_ms.size(), out_ms.size()};
 }
 
 }  // namespace
@@ -166,18 +144,18 @@ int main(int, char** argv)
                 MEASURED_FRAMES, WARM_UP_FRAMES);
     std::printf("%-34s %10s %10s %8s\n", "", "mean ms", "worst ms", "fps");
     auto print = [](char const* name, Figures const& f) {
-        std::printf("%-34s %10.2f %10.2f %8.0f\n", name, f.mean_ms, f.worst_ms, 1000.0 / f.mean_ms);
+        std::printf("%-34s %10.2f %10.2f %8.0f\n", name, f.mean, f.worst, 1000.0 / f.mean);
     };
     Figures every_effect{};
     std::size_t fade_frames = 0;
     {
         GameLoop* game = new GameLoop(nullptr);
-        FrameBench::show_arena(*game);
+        BenchAccess::show_arena(*game);
         for (Effects const& e : runs) {
             apply(*game, e);
             Figures const f = time_frames([&](int i) {
-                FrameBench::update(*game, i);
-                FrameBench::draw(*game);
+                scripted_update(*game, i);
+                BenchAccess::draw(*game);
             });
             print(e.name, f);
             if (&e == &runs[0])
@@ -198,7 +176,7 @@ int main(int, char** argv)
     std::printf("\n(the cross-fades: %zu frames with every effect on over %d rounds after one untimed)\n", fade_frames,
                 FADE_ROUNDS);
     std::printf("every effect on against the bare loop: mean %.2f ms against %.2f ms, %.1f times as long\n",
-                every_effect.mean_ms, bare.mean_ms, every_effect.mean_ms / bare.mean_ms);
+                every_effect.mean, bare.mean, every_effect.mean / bare.mean);
 
     shutdown_prog();
     allegro_exit();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/gameloop.h"
+#include "src/marbleshooter.h"
 #include "src/titlescreen.h"
 
 // The parts of the game object that the benchmark programs drive and watch: the main loop's
@@ -19,8 +20,23 @@ struct BenchAccess {
         g.input();
         g.processing();
     }
+    static void processing(GameLoop& g) { g.processing(); }  // the update without reading input
     static void draw(GameLoop& g) { g.draw(); }
     static int& processed(GameLoop& g) { return g.prev_update_time; }
+
+    // The arena shown and in play at once, with no title screen and no fade.
+    static void show_arena(GameLoop& g)
+    {
+        g.game_alpha = 1.0f;
+        g.game_state = GameLoop::PLAY;
+    }
+    // Puts a decided match back into play, so that a scripted match goes on past its winner.
+    static void keep_playing(GameLoop& g)
+    {
+        if (g.game_state != GameLoop::PLAY && g.game_state != GameLoop::WAIT)
+            g.game_state = GameLoop::PLAY;
+    }
+    static MarbleShooter& shooter(GameLoop& g, int player) { return *g.marble_shooter[player]; }
 
     static TitleScreen* title(GameLoop const& g) { return g.title; }
     static float game_alpha(GameLoop const& g) { return g.game_alpha; }

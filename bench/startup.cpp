@@ -17,7 +17,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "bench/run_folder.h"
+#include "bench/timing.h"
 
 extern char** environ;
 
@@ -208,11 +208,8 @@ int main(int, char** argv)
         std::printf("  run %d: %8.1f ms\n", i + 1, ms.back());
         std::fflush(stdout);
     }
-    double sum = 0.0;
-    for (double m : ms)
-        sum += m;
-    std::printf("  mean %.1f ms, worst %.1f ms\n", sum / static_cast<double>(ms.size()),
-                *std::max_element(ms.begin(), ms.end()));
+    timing::MeanWorst const spread = timing::mean_and_worst(ms);
+    std::printf("  mean %.1f ms, worst %.1f ms\n", spread.mean, spread.worst);
 
     double const title_rss = settled_rss(game, probe, options, TITLE_SETTLE_SECONDS);
     double const match_rss = settled_rss(game, probe, {"-mute", "-skiptitle"}, MATCH_SETTLE_SECONDS);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 // Wall-clock timing of the benchmark programs.
 namespace timing {
@@ -24,6 +26,18 @@ inline double best_seconds(std::function<void()> const& run)
     for (int i = 0; i < RUNS; ++i)
         best = std::min(best, seconds(run));
     return best;
+}
+
+// The mean and the largest of a non-empty series of figures.
+struct MeanWorst {
+    double mean;
+    double worst;
+};
+
+inline MeanWorst mean_and_worst(std::vector<double> const& figures)
+{
+    double const sum = std::accumulate(figures.begin(), figures.end(), 0.0);
+    return {sum / static_cast<double>(figures.size()), *std::max_element(figures.begin(), figures.end())};
 }
 
 }  // namespace timing

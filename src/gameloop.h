@@ -129,7 +129,6 @@ public:
 private:
     friend struct ArenaTestAccess;
     friend struct MatchTestAccess;
-    friend struct FrameBench;
     friend struct BenchAccess;
 
     // A game object with its members at their defaults and nothing loaded: no fonts, quadric or
