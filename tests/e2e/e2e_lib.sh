@@ -115,7 +115,7 @@ wait_window() {
 
 # window_shows SECONDS: wait_window that only says why it failed, in why.
 window_shows() {
-  local limit=$1 start=$SECONDS sd
+  local limit=$1 start=$SECONDS
   window=
   why=
   while [ $((SECONDS - start)) -lt "$limit" ]; do
@@ -134,8 +134,7 @@ window_shows() {
     fi
     [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Korvanade$' 2>/dev/null | head -n 1)
     if [ -n "$window" ]; then
-      sd=$(import -window "$window" png:- 2>/dev/null | convert - -format '%[fx:standard_deviation]' info: 2>/dev/null)
-      if awk -v s="${sd:-0}" 'BEGIN { exit !(s > 0.02) }'; then
+      if import -window "$window" png:- 2>/dev/null | drawn -; then
         xdotool windowfocus --sync "$window" 2>/dev/null
         sleep 0.5
         return 0
@@ -215,11 +214,16 @@ expect_differ() {
   awk -v s="$share" -v m="$3" 'BEGIN { exit !(s >= m) }' || fail "$1 and $2 differ in only $share of the pixels"
 }
 
+# drawn IMAGE: the image (a file, or - for standard input) is not one flat colour.
+drawn() {
+  local sd
+  sd=$(convert "$1" -format '%[fx:standard_deviation]' info: 2>/dev/null)
+  awk -v s="${sd:-0}" 'BEGIN { exit !(s > 0.02) }'
+}
+
 # expect_drawn NAME: the screenshot is not one flat colour.
 expect_drawn() {
-  local sd
-  sd=$(convert "$E2E_OUT/$1.png" -format '%[fx:standard_deviation]' info: 2>/dev/null)
-  awk -v s="${sd:-0}" 'BEGIN { exit !(s > 0.02) }' || fail "$1 is one flat colour"
+  drawn "$E2E_OUT/$1.png" || fail "$1 is one flat colour"
 }
 
 # count_pixels NAME GEOMETRY FX: the pixels of the screenshot's region (WxH+X+Y) for which the
