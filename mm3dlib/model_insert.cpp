@@ -4,8 +4,6 @@
 
 #include "model.h"
 
-#include <cassert>
-
 #include "log.h"
 
 namespace
@@ -73,8 +71,8 @@ bool vertexInUse(const std::vector<Model::Triangle*>& triangles, unsigned int ve
 }
 }  // namespace
 
-// A vertex that a triangle still uses is refused: shifting the corners
-// would silently re-point that triangle at the next vertex.
+// A vertex that a triangle still uses is refused, in every build: shifting
+// the corners would silently re-point that triangle at the vertex before it.
 bool Model::removeVertex(unsigned int index)
 {
     if (m_animationMode != ANIMMODE_NONE)
@@ -85,9 +83,7 @@ bool Model::removeVertex(unsigned int index)
         log_error("removeVertex( %d ) index out of range\n", index);
         return false;
     }
-    bool inUse = vertexInUse(m_triangles, index);
-    assert(!inUse && "removeVertex: vertex still used by a triangle");
-    if (inUse)
+    if (vertexInUse(m_triangles, index))
     {
         log_error("removeVertex( %d ) vertex is still in use\n", index);
         return false;
