@@ -316,6 +316,14 @@ void Model::removeJointKeyframes(unsigned int index)
     }
 }
 
+bool Model::setPointBoneJoint(unsigned int point, int joint)
+{
+    if (m_animationMode != ANIMMODE_NONE || point >= m_points.size())
+        return false;
+    m_points[point]->m_jointIndex = joint;
+    return true;
+}
+
 bool Model::removeBoneJoint(unsigned int index)
 {
     log_debug("removeBoneJoint( %d )\n", index);
@@ -345,7 +353,7 @@ bool Model::removeBoneJoint(unsigned int index)
         if (m_vertices[v]->m_jointIndex > (int)index)
             m_vertices[v]->m_jointIndex--;
     // A point on the removed joint goes to the joint's parent, as its children do, rather
-    // than to whichever joint moves into its index.
+    // than to whichever joint moves into its index; the deletion's record puts it back.
     for (size_t p = 0; p < m_points.size(); ++p)
     {
         int& joint = m_points[p]->m_jointIndex;
