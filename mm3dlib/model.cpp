@@ -547,7 +547,7 @@ void Model::deleteTriangle(unsigned int index)
 
 // Rebinds the joint's vertices and re-parents its children (keeping their
 // model-space bind pose) before the joint is taken out; the record of the
-// removal holds the joint.
+// removal holds the joint and the points that were on it.
 void Model::deleteBoneJoint(unsigned int index)
 {
     if (m_animationMode != ANIMMODE_NONE || index >= m_joints.size())
@@ -591,11 +591,19 @@ void Model::deleteBoneJoint(unsigned int index)
         setBoneJointTranslation(c, trans);
     }
 
+    // The removal moves the joint's points to its parent; the record puts them back.
+    std::vector<unsigned> points;
+    for (unsigned p = 0; p < m_points.size(); ++p)
+        if (m_points[p]->m_jointIndex == (int)index)
+            points.push_back(p);
+
     if (!removeBoneJoint(index))
         return;
     m_validJoints = false;
     MU_DeleteBoneJoint* undo = new MU_DeleteBoneJoint();
     undo->deleteBoneJoint(index, joint);
+    for (unsigned p : points)
+        undo->addPointJoint(p, (int)index);
     sendUndo(undo);
     log_debug("parent was %d\n", ancestor);
     setupJoints();

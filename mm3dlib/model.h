@@ -14,6 +14,7 @@
 #include "glmath.h"
 #include "sorted_list.h"
 
+class MU_DeleteBoneJoint;
 class Texture;
 class Undo;
 class UndoManager;
@@ -768,6 +769,7 @@ public:
 
 protected:
     friend class ModelFilter;
+    friend class MU_DeleteBoneJoint;  // puts the deleted joint's points back on undo
 
     // Every edit hands its undo record here (see model.cpp).
     void sendUndo(Undo* undo);
@@ -779,6 +781,9 @@ protected:
 
     void adjustVertexIndices(unsigned int index, int amount);
     void removeJointKeyframes(unsigned int joint);   // part of removeBoneJoint
+    // Puts a point on a joint without a record; false for a point out of range or while an
+    // animation is shown.
+    bool setPointBoneJoint(unsigned int point, int joint);
     void setupPoint(Point* point);                   // part of setupJoints
     void adjustTriangleIndices(unsigned int index, int amount);
 

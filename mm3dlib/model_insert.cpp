@@ -4,8 +4,6 @@
 
 #include "model.h"
 
-#include <cassert>
-
 #include "log.h"
 
 namespace
@@ -73,8 +71,8 @@ bool vertexInUse(const std::vector<Model::Triangle*>& triangles, unsigned int ve
 }
 }  // namespace
 
-// A vertex that a triangle still uses is refused: shifting the corners
-// would silently re-point that triangle at the next vertex.
+// A vertex that a triangle still uses is refused, in every build: shifting
+// the corners would silently re-point that triangle at the vertex before it.
 bool Model::removeVertex(unsigned int index)
 {
     if (m_animationMode != ANIMMODE_NONE)
@@ -85,9 +83,7 @@ bool Model::removeVertex(unsigned int index)
         log_error("removeVertex( %d ) index out of range\n", index);
         return false;
     }
-    bool inUse = vertexInUse(m_triangles, index);
-    assert(!inUse && "removeVertex: vertex still used by a triangle");
-    if (inUse)
+    if (vertexInUse(m_triangles, index))
     {
         log_error("removeVertex( %d ) vertex is still in use\n", index);
         return false;
@@ -320,6 +316,14 @@ void Model::removeJointKeyframes(unsigned int index)
     }
 }
 
+bool Model::setPointBoneJoint(unsigned int point, int joint)
+{
+    if (m_animationMode != ANIMMODE_NONE || point >= m_points.size())
+        return false;
+    m_points[point]->m_jointIndex = joint;
+    return true;
+}
+
 bool Model::removeBoneJoint(unsigned int index)
 {
     log_debug("removeBoneJoint( %d )\n", index);
@@ -349,7 +353,7 @@ bool Model::removeBoneJoint(unsigned int index)
         if (m_vertices[v]->m_jointIndex > (int)index)
             m_vertices[v]->m_jointIndex--;
     // A point on the removed joint goes to the joint's parent, as its children do, rather
-    // than to whichever joint moves into its index.
+    // than to whichever joint moves into its index; the deletion's record puts it back.
     for (size_t p = 0; p < m_points.size(); ++p)
     {
         int& joint = m_points[p]->m_jointIndex;

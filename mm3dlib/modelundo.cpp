@@ -2401,10 +2401,12 @@ void JointElementUndo::store(unsigned index, Model::Joint* joint, bool held)
     m_held = held;
 }
 
-void JointElementUndo::putBack(Model* model)
+bool JointElementUndo::putBack(Model* model)
 {
-    if (m_held && model->insertBoneJoint(m_index, m_joint))
-        m_held = false;
+    if (!m_held || !model->insertBoneJoint(m_index, m_joint))
+        return false;
+    m_held = false;
+    return true;
 }
 
 void JointElementUndo::takeOut(Model* model)
@@ -2438,10 +2440,15 @@ void MU_AddBoneJoint::addBoneJoint(unsigned index, Model::Joint* joint)
 
 // ---- MU_DeleteBoneJoint --------------------------------------------------------
 
+// A point added or deleted since (points send no record) may have moved its index: one
+// out of range is skipped.
 void MU_DeleteBoneJoint::undo(Model* model)
 {
     log_debug("undo delete joint\n");
-    putBack(model);
+    if (!putBack(model))
+        return;
+    for (const PointJoint_t& p : m_points)
+        model->setPointBoneJoint(p.point, p.oldJoint);
 }
 
 void MU_DeleteBoneJoint::redo(Model* model)
@@ -2459,6 +2466,11 @@ bool MU_DeleteBoneJoint::combine(Undo*)
 void MU_DeleteBoneJoint::deleteBoneJoint(unsigned index, Model::Joint* joint)
 {
     store(index, joint, true);
+}
+
+void MU_DeleteBoneJoint::addPointJoint(unsigned point, int oldJoint)
+{
+    m_points.push_back({point, oldJoint});
 }
 
 // ---- MU_SetJointName -----------------------------------------------------------

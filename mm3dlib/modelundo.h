@@ -3,7 +3,8 @@
 
 // The undo records of Model edits: one MU_ class per kind of edit. A record holds what it
 // needs to take its edit back and make it again, and replays it through the model's public
-// operations or its raw insertion and removal operations.
+// operations or its raw insertion and removal operations (MU_DeleteBoneJoint also puts the
+// deleted joint's points back through a protected helper of the model).
 //
 // Records that move element objects in and out of the model (creation and deletion) mark
 // each entry with whether the record holds the element at the moment: an element changes
@@ -1123,7 +1124,7 @@ public:
 
 protected:
     void store(unsigned index, Model::Joint* joint, bool held);
-    void putBack(Model* model);  // inserts the held joint at its index
+    bool putBack(Model* model);  // inserts the held joint at its index; whether it acted
     void takeOut(Model* model);  // removes the joint at the index and holds it
 
     unsigned m_index = 0;
@@ -1142,16 +1143,29 @@ public:
     void addBoneJoint(unsigned index, Model::Joint* joint);
 };
 
-// A joint taken out of the model; the record holds it until it is undone.
+// A joint taken out of the model; the record holds it until it is undone. Taking the joint
+// out moves the points on it to its parent, so the record also keeps the points that were on
+// it, to put them back.
 class MU_DeleteBoneJoint : public JointElementUndo
 {
 public:
-    void undo(Model* model) override;   // puts the joint back at its index
+    void undo(Model* model) override;   // puts the joint back at its index, then its points
     void redo(Model* model) override;   // takes it out again
     bool combine(Undo* other) override; // never merges
 
     // Records a joint already taken out of the model; the record owns it from now on.
     void deleteBoneJoint(unsigned index, Model::Joint* joint);
+    // A point that was on the joint, with the joint it was on.
+    void addPointJoint(unsigned point, int oldJoint);
+
+    struct PointJoint_t
+    {
+        unsigned point;
+        int oldJoint;
+    };
+
+private:
+    std::list<PointJoint_t> m_points;
 };
 
 class MU_SetJointName : public ModelUndo

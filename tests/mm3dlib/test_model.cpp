@@ -338,19 +338,31 @@ TEST(Model, RefusedElementEditsSendNoRecord)
     }
 }
 
+// Deleting a vertex that a triangle still uses is refused in every build.
 // When the back-end refuses, no record takes the element: it stays in the
 // model and is released once, by the model.
 TEST(Model, RefusedRemovalSendsNoDeletionRecord)
 {
-    ModelProbe m;
-    model_fixture::build(m);
-    m.setUndoEnabled(true);
-    const int records = ModelUndo::s_allocated;
-    EXPECT_DEBUG_DEATH(m.deleteVertex(1), "still used");
-    EXPECT_EQ(ModelUndo::s_allocated, records);
-    EXPECT_EQ(m.getVertexCount(), 4);
-    m.operationComplete("delete");
-    EXPECT_FALSE(m.canUndo());
+    for (unsigned vertex : {0u, 1u})
+    {
+        SCOPED_TRACE(vertex);
+        ModelProbe m;
+        model_fixture::build(m);
+        m.setUndoEnabled(true);
+        m.m_saved = true;
+        const std::vector<Model::Vertex*> before = m.m_vertices;
+        const int records = ModelUndo::s_allocated;
+        m.deleteVertex(vertex);
+        EXPECT_EQ(ModelUndo::s_allocated, records);
+        EXPECT_TRUE(m.m_saved);
+        EXPECT_EQ(m.m_vertices, before);
+        EXPECT_EQ(m.getTriangleCount(), model_fixture::TRIANGLES);
+        const int corners[] = {0, 1, 2, 1, 3, 2};
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(m.getTriangleVertex(c / 3, c % 3), corners[c]) << "corner " << c;
+        m.operationComplete("delete");
+        EXPECT_FALSE(m.canUndo());
+    }
 }
 
 TEST(Model, DeletingAVertexInUseByATriangleNeedsTheTriangleGoneFirst)

@@ -81,15 +81,27 @@ TEST(ModelInsert, TrianglesShiftGroupMembers)
     t->release();
 }
 
-// A vertex still used by a triangle is refused: shifting would re-point the
-// triangle at another vertex.
+// A vertex still used by a triangle is refused with an error line, in every
+// build: shifting would re-point the triangle at the vertex before it (for
+// vertex 0, past the end of the list).
 TEST(ModelInsert, RemovingAVertexInUseIsRefused)
 {
-    ModelProbe m;
-    model_fixture::build(m);
-    EXPECT_DEBUG_DEATH(EXPECT_FALSE(m.removeVertex(1)), "still used");
-    EXPECT_EQ(m.m_vertices.size(), 4u);
-    EXPECT_EQ(corners(m), std::vector<unsigned>({0, 1, 2, 1, 3, 2}));
+    for (unsigned vertex : {0u, 1u, 3u})
+    {
+        SCOPED_TRACE(vertex);
+        ModelProbe m;
+        model_fixture::build(m);
+        const std::vector<Model::Vertex*> before = m.m_vertices;
+        log_enable_error(true);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(m.removeVertex(vertex));
+        const std::string out = testing::internal::GetCapturedStderr();
+        log_enable_error(false);
+        EXPECT_EQ(out, "error:   removeVertex( " + std::to_string(vertex) +
+                           " ) vertex is still in use\n");
+        EXPECT_EQ(m.m_vertices, before);
+        EXPECT_EQ(corners(m), std::vector<unsigned>({0, 1, 2, 1, 3, 2}));
+    }
 }
 
 // Every back-end refuses an index beyond the list and keeps the element

@@ -259,8 +259,8 @@ TEST(ModelSkeleton, DeletingAJointRebindsItsVerticesAndKeepsItsChildrenInPlace)
     }
 }
 
-// Points carry no undo record; one on a deleted joint moves to the joint's parent, never to
-// the joint that takes over the index.
+// A point on a deleted joint moves to the joint's parent, never to the joint that takes over
+// the index; the deletion's record puts it back on undo (see the skeleton undo tests).
 TEST(ModelSkeleton, DeletingAJointMovesItsPointsToItsParent)
 {
     ModelProbe m;

@@ -22,8 +22,7 @@ using undo_harness::describe;
 
 using undo_harness::expectRoundTrips;
 
-// The skeleton fixture with its point on the root. Points carry no undo record: undo of a
-// joint's deletion leaves the joint's points on its parent, where the deletion put them.
+// The skeleton fixture with its point on the root, which none of the deletions below moves.
 void buildSkeletonPointOnRoot(Model& m)
 {
     model_fixture::buildSkeleton(m);
@@ -44,6 +43,17 @@ void buildBareArm(Model& m)
 {
     model_fixture::buildSkeleton(m);
     m.removeSkelAnimKeyframe(0, 1, 1, false, true);
+}
+
+// The skeleton fixture with points on the arm (joint 1) between points on an earlier joint
+// (the root) and a later one (the hand): 0 "tip" on the hand, 1 on the arm, 2 on the root,
+// 3 on the arm.
+void buildPointsAroundTheArm(Model& m)
+{
+    model_fixture::buildSkeleton(m);
+    m.addPoint("elbow", 0, 1, 0, 0, 0, 0, 1);
+    m.addPoint("base", 0, 0, 0, 0, 0, 0, 0);
+    m.addPoint("wrist", 0, 2, 0, 0, 0, 0, 1);
 }
 
 // An edit of joint values followed by the caller's setupJoints.
@@ -99,6 +109,8 @@ TEST(ModelUndoSkeleton, CreationAndDeletionRoundTrips)
          [](Model& m) { m.deleteBoneJoint(1); }},
         {"delete leaf joint with two keyframes", buildSkeletonPointOnRoot,
          [](Model& m) { m.deleteBoneJoint(2); }},
+        {"delete joint with points on it, on an earlier and on a later joint",
+         buildPointsAroundTheArm, [](Model& m) { m.deleteBoneJoint(1); }},
         {"add a joint, bind and key it and delete it",
          model_fixture::buildSkeleton,
          [](Model& m) {
@@ -442,6 +454,48 @@ TEST(ModelUndoSkeleton, JointRecordsFreeOnlyTheJointTheyHold)
     EXPECT_EQ(std::count(Model::Joint::s_recycle.begin(), Model::Joint::s_recycle.end(), inModel),
               0);
     inModel->release();
+}
+
+// Undo of a deletion puts the joint's points back once the joint is back, and only then.
+// Points send no record, so one may be gone by then: an index out of range is skipped.
+TEST(ModelUndoSkeleton, DeletionUndoPutsPointsBackOnlyWithTheJoint)
+{
+    const struct
+    {
+        const char* name;
+        Model::AnimationMode mode;
+        unsigned index;
+    } refused[] = {
+        {"in an animation mode", Model::ANIMMODE_SKELETAL, 4},
+        {"past the joint list", Model::ANIMMODE_NONE, 9},
+    };
+    for (const auto& row : refused)
+    {
+        ModelProbe m;
+        model_fixture::buildSkeleton(m);  // point 0 on the hand
+        MU_DeleteBoneJoint del;
+        del.deleteBoneJoint(row.index, Model::Joint::get());
+        del.addPointJoint(0, row.index);
+        m.m_animationMode = row.mode;
+        del.undo(&m);
+        m.m_animationMode = Model::ANIMMODE_NONE;
+        EXPECT_EQ(m.getBoneJointCount(), model_fixture::SKELETON_JOINTS) << row.name;
+        EXPECT_EQ(m.m_points[0]->m_jointIndex, 2) << row.name;
+        del.undoRelease();
+    }
+
+    ModelProbe m;
+    model_fixture::buildSkeleton(m);
+    Model::Joint* fifth = Model::Joint::get();
+    MU_DeleteBoneJoint del;
+    del.deleteBoneJoint(4, fifth);
+    del.addPointJoint(1u << 28, 4);
+    del.addPointJoint(0, 4);
+    del.undo(&m);
+    ASSERT_EQ(m.getBoneJointCount(), model_fixture::SKELETON_JOINTS + 1);
+    EXPECT_EQ(m.m_joints[4], fifth);
+    ASSERT_EQ(m.m_points.size(), 1u);
+    EXPECT_EQ(m.m_points[0]->m_jointIndex, 4);
 }
 
 // ---- through the model's history ---------------------------------------------------
