@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +81,34 @@ int PORT_lstat(const char* path, struct stat* st)
     if (!path || !st)
         return -1;
     return stat(path, st);
+}
+
+int PORT_resolveLinks(const std::string& path, std::string& resolved)
+{
+    const int MAX_LINKS = 40;  // the system's own limit for one open
+    resolved = path;
+    for (int links = 0;; ++links)
+    {
+        struct stat st;
+        if (lstat(resolved.c_str(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        if (links == MAX_LINKS)
+            return ELOOP;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(resolved.c_str(), target, sizeof target);
+        if (length < 0)
+            return errno;
+        if (length == (ssize_t)sizeof target)
+            return ENAMETOOLONG;
+        const std::string text(target, (std::size_t)length);
+        const std::size_t slash = resolved.rfind('/');
+        if (text[0] == '/' || slash == std::string::npos)
+            resolved = text;
+        else
+            resolved = resolved.substr(0, slash + 1) + text;
+    }
 }
 
 bool PORT_realpath(const std::string& path, std::string& resolved)

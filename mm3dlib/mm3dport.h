@@ -15,6 +15,12 @@
 const char* PORT_getenv(const char* name);  // "C:/" for every name: the program has no environment settings
 int PORT_lstat(const char* path, struct stat* st);  // stat(); 0 on success, -1 for null arguments
 
+// The file that opening path would reach. Symbolic links are followed as open(2) follows them: a
+// relative target is taken from the folder of the link that holds it, joined as text (".." is
+// left to the system), and a 41st link gives ELOOP. A path that names nothing resolves to itself.
+// Returns 0, or the errno that open(2) would give; resolved holds the last path reached.
+int PORT_resolveLinks(const std::string& path, std::string& resolved);
+
 // The absolute form of path: relative paths are taken from the current folder, "." and ".."
 // components are resolved by text (never above the root) and the file need not exist.
 // Returns resolved, or null when the path cannot be resolved or does not fit in size characters

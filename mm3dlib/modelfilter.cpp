@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dirname.h"
+#include "mm3dport.h"
 
 ModelFilter::ModelFilter()
 {
@@ -93,7 +94,7 @@ Model::ModelError readModelFile(std::FILE* file, std::vector<unsigned char>& byt
 // ---- writing ------------------------------------------------------------------
 
 ModelFileWriter::ModelFileWriter(const char* target)
-    : m_target(target ? target : ""),
+    : m_linkError(PORT_resolveLinks(target ? target : "", m_target)),
       m_temp(m_target + ".tmp"),
       m_file(NULL),
       m_position(0)
@@ -111,6 +112,8 @@ ModelFileWriter::~ModelFileWriter()
 
 Model::ModelError ModelFileWriter::checkTarget() const
 {
+    if (m_linkError != 0)
+        return modelFileOpenError(m_linkError);
     struct stat st;
     if (stat(m_target.c_str(), &st) == 0)
     {

@@ -110,11 +110,13 @@ Model::ModelError openModelFile(const char* filename, std::FILE*& file);
 // 32-bit offsets); the size is checked before anything is allocated.
 Model::ModelError readModelFile(std::FILE* file, std::vector<unsigned char>& bytes);
 
-// Writes a model file whole or not at all. The bytes go to a temporary file
-// beside the target (the target's name and ".tmp"), which replaces the target
-// only once every write has succeeded; any failure leaves an existing target
-// as it was and removes the temporary file. After the first failed write the
-// others do nothing, so a writer may check once at the end.
+// Writes a model file whole or not at all. A target that is a symbolic link is
+// written through: the file the links lead to is the one replaced, and the
+// links stay. The bytes go to a temporary file beside that file (its name and
+// ".tmp"), which replaces it only once every write has succeeded; any failure
+// leaves an existing file as it was and removes the temporary file. After the
+// first failed write the others do nothing, so a writer may check once at the
+// end.
 class ModelFileWriter
 {
 public:
@@ -122,7 +124,8 @@ public:
     ~ModelFileWriter();                        // removes an unfinished temporary file
 
     // Whether the target could be written, without creating or emptying it:
-    // ERROR_NONE, or the open-failure code of modelFileOpenError.
+    // ERROR_NONE, or the open-failure code of modelFileOpenError (links that
+    // cannot be followed give the code of the error opening them would give).
     Model::ModelError checkTarget() const;
 
     bool open();                               // creates the temporary file
@@ -140,7 +143,8 @@ public:
 private:
     void fail(const char* what, const std::string& file, int err);
 
-    std::string m_target;
+    std::string m_target;   // the file the links lead to
+    int m_linkError;        // errno of following the links, 0 when they lead somewhere
     std::string m_temp;
     std::FILE* m_file;
     uint64_t m_position;

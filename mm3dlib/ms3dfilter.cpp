@@ -1064,8 +1064,15 @@ Model::ModelError Ms3dFilter::writeFile(Model* model, const char* filename)
     {
         std::string full, folder, base;
         normalizePath(filename, full, folder, base);
-        shapeForFile(model);
-        text = writeModel(model, folder, file);
+        // The temporary file is made before the edits, so a target that cannot be
+        // written leaves the model as it was.
+        if (!file.open())
+            text = file.errorText();
+        else
+        {
+            shapeForFile(model);
+            text = writeModel(model, folder, file);
+        }
         if (text.empty())
             return Model::ERROR_NONE;
     }
@@ -1077,8 +1084,8 @@ Model::ModelError Ms3dFilter::writeFile(Model* model, const char* filename)
     return Model::ERROR_FILTER_SPECIFIC;
 }
 
-// Writes the shaped model whole into the temporary file and puts it in the target's place;
-// the text of a refusal or failure, empty on success.
+// Writes the shaped model whole into the open temporary file and puts it in the target's
+// place; the text of a refusal or failure, empty on success.
 std::string Ms3dFilter::writeModel(Model* model, const std::string& folder, ModelFileWriter& file)
 {
     const std::vector<Model::Vertex*>& vertices = getVertexList(model);
@@ -1113,8 +1120,6 @@ std::string Ms3dFilter::writeModel(Model* model, const std::string& folder, Mode
                 groupOf[t] = (int)g;
         }
 
-    if (!file.open())
-        return file.errorText();
     writeHeader(file);
     file.put((uint16_t)vertices.size());
     for (size_t v = 0; v < vertices.size(); ++v)

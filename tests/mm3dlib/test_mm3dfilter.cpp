@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/common/file_size_limit.h"
+#include "tests/common/link_cases.h"
 #include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/mm3d_builder.h"
 #include "tests/mm3dlib/model_fixture.h"
@@ -1025,6 +1027,47 @@ TEST_F(Mm3dFilterTest, AFailedWriteGivesItsReasonAndKeepsTheOldFile)
     EXPECT_TRUE(fs::is_directory(path("old.mm3d.tmp")));
 }
 
+// A link is written through: the file it leads to takes the bytes and the links stay. Paths in
+// the file stay relative to the folder of the name given, so the model reads back through it.
+TEST_F(Mm3dFilterTest, WritesThroughSymbolicLinks)
+{
+    for (const link_cases::Case& c : link_cases::cases())
+    {
+        SCOPED_TRACE(c.what);
+        link_cases::Folder folder(c);
+        Model m;
+        mm3d_model::everyBlock(m, folder.path(""), false);
+        const auto before = folder.snapshot();
+        const Model::ModelError result = filter.writeFile(&m, folder.path("out").c_str());
+        if (c.error != 0)
+        {
+            EXPECT_EQ(result, c.error == ENOENT ? Model::ERROR_NO_FILE : Model::ERROR_FILE_OPEN);
+            EXPECT_EQ(folder.changed(before), std::set<std::string>());
+            continue;
+        }
+        ASSERT_EQ(result, Model::ERROR_NONE) << m.getFilterSpecificError();
+        EXPECT_EQ(folder.changed(before), std::set<std::string>{c.reaches});
+        Model copy;
+        ASSERT_EQ(filter.readFile(&copy, folder.path("out").c_str()), Model::ERROR_NONE);
+        mm3d_model::expectSame(m, copy);
+    }
+}
+
+// The temporary file goes beside the file the link leads to.
+TEST_F(Mm3dFilterTest, TheTemporaryFileOfALinkedTargetIsMadeBesideIt)
+{
+    const link_cases::Case c = {"relative link", {{"out", "store/real"}}, "store/real", 0};
+    link_cases::Folder folder(c);
+    fs::create_directory(folder.path("store/real.tmp"));
+    Model m;
+    EXPECT_EQ(filter.writeFile(&m, folder.path("out").c_str()), Model::ERROR_FILTER_SPECIFIC);
+    EXPECT_NE(std::string(m.getFilterSpecificError()).find(folder.path("store/real.tmp")),
+              std::string::npos)
+        << m.getFilterSpecificError();
+    EXPECT_EQ(readFile(folder.path("store/real")), link_cases::OLD_CONTENT);
+    EXPECT_TRUE(fs::is_symlink(folder.path("out")));
+}
+
 TEST_F(Mm3dFilterTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)
 {
     const auto writeAs = [&](const std::string& name, std::string& text) {
@@ -1053,6 +1096,11 @@ TEST_F(Mm3dFilterTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)
     chmod(path("shut").c_str(), 0555);
     EXPECT_EQ(writeAs("shut/new.mm3d", text), Model::ERROR_NO_ACCESS);
     EXPECT_TRUE(fs::is_empty(path("shut")));
+    // The same through a dangling link.
+    ASSERT_EQ(symlink("shut/new.mm3d", path("to_shut.mm3d").c_str()), 0);
+    EXPECT_EQ(writeAs("to_shut.mm3d", text), Model::ERROR_NO_ACCESS);
+    EXPECT_TRUE(fs::is_empty(path("shut")));
+    EXPECT_TRUE(fs::is_symlink(path("to_shut.mm3d")));
 
     // A file of another user in a sticky folder: writable, but it cannot be replaced.
     if (geteuid() != 0)

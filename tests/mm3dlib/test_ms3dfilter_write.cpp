@@ -12,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "tests/common/file_size_limit.h"
+#include "tests/common/link_cases.h"
 #include "tests/common/unprivileged.h"
 #include "tests/mm3dlib/model_fixture.h"
 #include "tests/mm3dlib/ms3d_fixture.h"
@@ -394,6 +396,54 @@ TEST_F(Ms3dWriteTest, AFailedWriteKeepsTheOldFile)
     EXPECT_NE(text.find("File too large"), std::string::npos) << text;
     EXPECT_EQ(ms3d_fixture::readFile(path("out.ms3d")), "old content");
     EXPECT_FALSE(std::filesystem::exists(path("out.ms3d.tmp")));
+}
+
+// A link is written through: the file it leads to takes the bytes and the links stay; texture
+// paths stay relative to the folder of the name given. A target that cannot be opened leaves the
+// model unedited.
+TEST_F(Ms3dWriteTest, WritesThroughSymbolicLinks)
+{
+    for (const link_cases::Case& c : link_cases::cases())
+    {
+        SCOPED_TRACE(c.what);
+        link_cases::Folder folder(c);
+        ModelProbe m;
+        model_fixture::build(m);
+        for (Model::Material* material : m.m_materials)
+            material->m_filename = folder.path("tex/" + material->m_name + ".png");
+        const auto before = folder.snapshot();
+        const Model::ModelError result = m_filter.writeFile(&m, folder.path("out").c_str());
+        if (c.error != 0)
+        {
+            EXPECT_EQ(result, c.error == ENOENT ? Model::ERROR_NO_FILE : Model::ERROR_FILE_OPEN);
+            EXPECT_EQ(folder.changed(before), std::set<std::string>());
+            EXPECT_EQ(m.m_vertices.size(), 4u);
+            continue;
+        }
+        ASSERT_EQ(result, Model::ERROR_NONE) << m.getFilterSpecificError();
+        EXPECT_EQ(folder.changed(before), std::set<std::string>{c.reaches});
+        ModelProbe back;
+        ASSERT_EQ(m_filter.readFile(&back, folder.path("out").c_str()), Model::ERROR_NONE);
+        expectSameElements(m, back);
+    }
+}
+
+// Where the temporary file cannot be made the write fails before the model is shaped: no
+// "Ungrouped" group and no split vertices are left behind.
+TEST_F(Ms3dWriteTest, AWriteThatCannotStartLeavesTheModelUnedited)
+{
+    ModelProbe m;
+    model_fixture::build(m);
+    model_fixture::appendTriangle(m, 0, 2, 3);  // in no group
+    ms3d_fixture::writeFile(path("out.ms3d"), "old content");
+    std::filesystem::create_directory(path("out.ms3d.tmp"));
+    EXPECT_EQ(write(m), Model::ERROR_FILTER_SPECIFIC);
+    const std::string text = m.getFilterSpecificError();
+    EXPECT_NE(text.find(path("out.ms3d.tmp")), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EISDIR)), std::string::npos) << text;
+    EXPECT_EQ(m.m_groups.size(), 2u);
+    EXPECT_EQ(m.m_vertices.size(), 4u);
+    EXPECT_EQ(ms3d_fixture::readFile(path("out.ms3d")), "old content");
 }
 
 TEST_F(Ms3dWriteTest, PermissionFailuresLeaveTheOldFileAndNoTemporaryFile)

@@ -9,6 +9,8 @@
 
 #include "tests/common/file_size_limit.h"
 #include "tests/common/headless_gl.h"
+#include "tests/common/link_cases.h"
+#include "tests/common/unprivileged.h"
 #include "tests/tg7/alloc_watch.h"
 #include "tests/tg7/fake_texloader.h"
 #include "tests/tg7/scene_builder.h"
@@ -21,9 +23,13 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -805,6 +811,83 @@ TEST_F(SceneFileTest, SaveThatCannotCompleteItsFileThrowsAndKeepsTheOldFile)
     EXPECT_THROW(scene.save(path("folder.tg7")), Scene::exSaveFileError);
     EXPECT_TRUE(fs::is_directory(path("folder.tg7/inside")));
     EXPECT_FALSE(fs::exists(path("folder.tg7.tmp")));
+}
+
+// Through a link the save writes the file the links lead to and keeps the links; a path that
+// opening would refuse gives the error opening gives, and nothing is written.
+TEST_F(SceneFileTest, SaveWritesThroughSymbolicLinks)
+{
+    Scene scene;
+    fill_every_record(scene);
+    scene.save(path("plain.tg7"));
+    std::string const bytes = scene_bytes::read_file(path("plain.tg7"));
+    for (link_cases::Case const& c : link_cases::cases()) {
+        SCOPED_TRACE(c.what);
+        link_cases::Folder folder(c);
+        auto const before = folder.snapshot();
+        int code = 0;
+        try {
+            scene.save(folder.path("out"));
+        } catch (Scene::exSaveFileError const& e) {
+            code = e.get_code();
+        }
+        EXPECT_EQ(code, c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(folder.changed(before), std::set<std::string>());
+            continue;
+        }
+        EXPECT_EQ(folder.changed(before), std::set<std::string>{c.reaches});
+        EXPECT_EQ(scene_bytes::read_file(folder.path(c.reaches)), bytes);
+    }
+}
+
+// As a user whom file permissions bind: a file that may not be written is refused before the
+// temporary file is made, and a file that is replaced keeps its mode.
+TEST_F(SceneFileTest, SaveKeepsToTheTargetsPermissions)
+{
+    Scene scene;
+    fill_every_record(scene);
+    fs::permissions(dir, fs::perms::all);
+    auto const save_as = [&](std::string const& name) {
+        std::string text;
+        return asUnprivileged(
+            [&](std::string&) {
+                try {
+                    scene.save(path(name));
+                } catch (Scene::exSaveFileError const& e) {
+                    return e.get_code();
+                }
+                return 0;
+            },
+            text);
+    };
+
+    scene_bytes::write_file(path("locked.tg7"), "old content");
+    ASSERT_EQ(chmod(path("locked.tg7").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("locked.tg7", path("link.tg7").c_str()), 0);
+    for (char const* name : {"locked.tg7", "link.tg7"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(save_as(name), EACCES);
+        EXPECT_EQ(scene_bytes::read_file(path("locked.tg7")), "old content");
+        EXPECT_FALSE(fs::exists(path("locked.tg7.tmp")));
+        EXPECT_TRUE(fs::is_symlink(path("link.tg7")));
+    }
+
+    // A dangling link into a folder that may not be written.
+    fs::create_directory(path("shut"));
+    ASSERT_EQ(chmod(path("shut").c_str(), 0555), 0);
+    ASSERT_EQ(symlink("shut/new.tg7", path("to_shut.tg7").c_str()), 0);
+    EXPECT_EQ(save_as("to_shut.tg7"), EACCES);
+    EXPECT_TRUE(fs::is_empty(path("shut")));
+
+    // A mode that no new file gets: the group may not even read it.
+    scene_bytes::write_file(path("shared.tg7"), "old content");
+    ASSERT_EQ(chmod(path("shared.tg7").c_str(), 0606), 0);
+    EXPECT_EQ(save_as("shared.tg7"), 0);
+    EXPECT_NE(scene_bytes::read_file(path("shared.tg7")), "old content");
+    struct stat st;
+    ASSERT_EQ(stat(path("shared.tg7").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0606u);
 }
 
 TEST_F(SceneFileTest, SaveRefusesWhatCouldNotBeReadBack)

@@ -9,6 +9,7 @@
 #include "texture.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,9 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tg7 {
 
@@ -650,6 +654,58 @@ int write_errno()
     return errno ? errno : EIO;
 }
 
+// The file that opening path would reach, following symbolic links as open(2) does: a relative
+// target is taken from the folder of the link that holds it, joined as text (".." is left to the
+// system), and a 41st link gives ELOOP. A path that names nothing resolves to itself. Returns 0,
+// or the errno that open(2) would give.
+int follow_links(std::string const& path, std::string& resolved)
+{
+    int const max_links = 40;  // the system's own limit for one open
+    resolved = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (lstat(resolved.c_str(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        if (links == max_links)
+            return ELOOP;
+        char target[PATH_MAX];
+        ssize_t const length = readlink(resolved.c_str(), target, sizeof target);
+        if (length < 0)
+            return errno;
+        if (length == static_cast<ssize_t>(sizeof target))
+            return ENAMETOOLONG;
+        std::string const text(target, static_cast<std::size_t>(length));
+        std::size_t const slash = resolved.rfind('/');
+        if (text[0] == '/' || slash == std::string::npos)
+            resolved = text;
+        else
+            resolved = resolved.substr(0, slash + 1) + text;
+    }
+}
+
+// The file a save replaces: filename with its links followed. An existing file that may not be
+// written is refused as opening it would be.
+std::string save_target(std::string const& filename)
+{
+    std::string target;
+    int const failure = follow_links(filename, target);
+    if (failure != 0)
+        throw Scene::exSaveFileError(failure, filename);
+    if (access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+        throw Scene::exSaveFileError(errno, filename);
+    return target;
+}
+
+// The new file takes the mode of the one it replaces.
+void keep_mode(std::string const& target, std::string const& temp)
+{
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0)
+        chmod(temp.c_str(), st.st_mode & 07777);
+}
+
 }  // namespace
 
 void Scene::save(std::string const& filename)
@@ -659,14 +715,17 @@ void Scene::save(std::string const& filename)
     rebuild();
 
     // Written to a file beside the target and renamed over it once complete, so a failed save
-    // leaves an existing file as it was.
-    std::string const temp = filename + TEMP_SUFFIX;
+    // leaves an existing file as it was. Through a link, the file it leads to is replaced and
+    // the link stays.
+    std::string const target = save_target(filename);
+    std::string const temp = target + TEMP_SUFFIX;
     errno = 0;
     std::ofstream out(temp.c_str(), std::ios::binary | std::ios::trunc);
     if (!out.good()) {
         int const open_errno = errno;
         throw exSaveFileError(open_errno, temp);
     }
+    keep_mode(target, temp);
     try {
         writer.write(out);
     } catch (...) {
@@ -678,7 +737,7 @@ void Scene::save(std::string const& filename)
     bool written = out.good();
     out.close();
     written = written && !out.fail();
-    if (!written || std::rename(temp.c_str(), filename.c_str()) != 0) {
+    if (!written || std::rename(temp.c_str(), target.c_str()) != 0) {
         int const failure = write_errno();
         std::remove(temp.c_str());
         throw exSaveFileError(failure, filename);
