@@ -16,40 +16,9 @@
 #include "tg7/src/light.h"
 #include "tg7/src/poly.h"
 
+using arena_fixture::ArenaTest;
+
 namespace {
-
-// The run folder with the build's scenes, textures and fonts, the scene library's texture loader
-// and search path as the video set-up installs them, and the game made there.
-class ArenaTest : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        folder.reset(new arena_fixture::RunFolder(true));
-        arena_fixture::install_texture_loader();
-    }
-    void TearDown() override
-    {
-        game.reset();
-        folder.reset();
-        model_free_primitives();  // the element pools keep what the models gave back
-    }
-
-    void make_game() { game.reset(new GameLoop(nullptr)); }
-
-    tg7::Scene& scene() { return *ArenaTestAccess::scene(*game); }
-
-    int lights_named(std::string const& name)
-    {
-        int n = 0;
-        for (tg7::Light const* l : scene().light_list())
-            n += l->get_name() == name;
-        return n;
-    }
-
-    std::unique_ptr<arena_fixture::RunFolder> folder;
-    std::unique_ptr<GameLoop> game;
-};
 
 void expect_arena_built(GameLoop& g)
 {
