@@ -36,6 +36,7 @@ struct ArenaTestAccess {
     static tg7::Light* lightning(GameLoop const& g) { return g.lightning; }
     static GLint scene_dl(GameLoop const& g) { return g.scene_dl; }
     static GLint cpu_winner_text_dl(GameLoop const& g) { return g.cpu_winner_text_dl; }
+    static GLint sky_sphere_dl(GameLoop const& g) { return g.sky_sphere_dl; }
     static int& prev_update_time(GameLoop& g) { return g.prev_update_time; }
     static bool loop_go(GameLoop const& g) { return g.loop_go; }  // false once the game is quit
     static freetype::font_data& font(GameLoop& g, GameLoop::FontType ft)
