@@ -191,6 +191,19 @@ public:
     std::string calls;
 };
 
+// The video configuration of the process, given back when the test ends.
+class VideoConfigKept {
+public:
+    VideoConfigKept() { get_video_config(resolution, windowed); }
+    ~VideoConfigKept() { set_video_config(resolution, windowed); }
+    VideoConfigKept(VideoConfigKept const&) = delete;
+    VideoConfigKept& operator=(VideoConfigKept const&) = delete;
+
+private:
+    ScreenResolution resolution;
+    bool windowed;
+};
+
 // Everything a menu line can change, as the game holds it: the next video set-up's mode, the
 // settings, the marbles in force (detail, and the radius of a marble made now), player 2's role,
 // the arena loaded and what the logic timer was asked to do since the last snapshot.
@@ -278,10 +291,11 @@ struct LineCase {
 TEST_F(ArenaTest, MenuLinesApplyByTheirNames)
 {
     LineCase const cases[] = {
-        {"Video resolution", SR_1024_768, [](Held& h) { h.resolution = SR_1024_768; }, SAME_PUCK},
-        {"Video resolution", SR_320_240, [](Held& h) { h.resolution = SR_320_240; }, SAME_PUCK},
+        // Each of the two video lines keeps what the other set, in both window modes.
         {"Video mode", 1, [](Held& h) { h.windowed = false; }, SAME_PUCK},
+        {"Video resolution", SR_1024_768, [](Held& h) { h.resolution = SR_1024_768; }, SAME_PUCK},
         {"Video mode", 0, [](Held& h) { h.windowed = true; }, SAME_PUCK},
+        {"Video resolution", SR_320_240, [](Held& h) { h.resolution = SR_320_240; }, SAME_PUCK},
         {"Shadows", OFF, [](Held& h) { h.shadows = false; }, SAME_PUCK},
         {"Shadows", ON, [](Held& h) { h.shadows = true; }, SAME_PUCK},
         {"Marble detail", Marble::HIGH, [](Held& h) { h.detail = Marble::HIGH; }, SAME_PUCK},
@@ -359,9 +373,7 @@ TEST_F(ArenaTest, MenuLinesApplyByTheirNames)
         {"Ok", 0, nullptr, SAME_PUCK},
         {"shadows", OFF, nullptr, SAME_PUCK},
     };
-    ScreenResolution saved_resolution;
-    bool saved_windowed;
-    get_video_config(saved_resolution, saved_windowed);
+    VideoConfigKept kept;
     set_video_config(SR_800_600, 1);
     TimerRecorder timer;
     make_game();
@@ -391,7 +403,6 @@ TEST_F(ArenaTest, MenuLinesApplyByTheirNames)
             EXPECT_NE(game->get_puck(), puck);
         }
     }
-    set_video_config(saved_resolution, saved_windowed);
 }
 
 // A held Escape that left the match reaches the title screen once the arena has faded out, and
