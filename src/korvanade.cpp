@@ -185,10 +185,28 @@ void logic_timer()
     ++logic_time;
 }
 
+namespace {
+
+class AllegroLogicTimer : public LogicTimerBackend {
+public:
+    void remove(void (*proc)()) override { remove_int(proc); }
+    void install(void (*proc)(), long period) override { install_int_ex(proc, period); }
+};
+
+AllegroLogicTimer allegro_logic_timer;
+LogicTimerBackend* logic_timer_backend = &allegro_logic_timer;
+
+}  // namespace
+
+void set_logic_timer_backend(LogicTimerBackend* backend)
+{
+    logic_timer_backend = backend ? backend : &allegro_logic_timer;
+}
+
 void reset_game_speed(int hz)
 {
-    remove_int(logic_timer);
-    install_int_ex(logic_timer, logic_timer_period(hz));
+    logic_timer_backend->remove(logic_timer);
+    logic_timer_backend->install(logic_timer, logic_timer_period(hz));
 }
 
 // Random numbers

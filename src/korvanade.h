@@ -61,6 +61,17 @@ void logic_timer();  // one more logic tick
 // Reinstalls the logic timer at another rate; logic_time keeps its value.
 void reset_game_speed(int hz);
 
+// The platform timer as reset_game_speed removes and installs the logic timer; tests put a
+// recorder in its place.
+class LogicTimerBackend {
+public:
+    virtual ~LogicTimerBackend() = default;
+    virtual void remove(void (*proc)()) = 0;
+    virtual void install(void (*proc)(), long period) = 0;  // period in timer clock ticks
+};
+// Replaces the logic timer's back end; null restores the platform library's.
+void set_logic_timer_backend(LogicTimerBackend* backend);
+
 // Random numbers of the game: one generator, values from 0 to GAME_RAND_MAX inclusive.
 
 constexpr int GAME_RAND_MAX = 32767;

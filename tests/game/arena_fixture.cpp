@@ -13,6 +13,7 @@
 #include "mm3dlib/filtermgr.h"
 #include "mm3dlib/mm3dfilter.h"
 #include "src/korvanade.h"
+#include "tg7/src/light.h"
 #include "tg7/src/poly.h"
 #include "tg7/src/texloaders2d/texloader2d_internal.h"
 #include "tg7/src/texture.h"
@@ -186,6 +187,30 @@ Marble& BodiesTest::free_marble(tg7::Vertex3D const& pos, tg7::Vector3D const& v
     body->set_velocity(v);
     body->set_free();
     return *body;
+}
+
+// ---- the loaded arena's fixture
+
+void ArenaTest::SetUp()
+{
+    GlTest::SetUp();
+    folder.reset(new RunFolder(true));
+    install_texture_loader();
+}
+
+void ArenaTest::TearDown()
+{
+    game.reset();
+    folder.reset();
+    model_free_primitives();  // the element pools keep what the models gave back
+}
+
+int ArenaTest::lights_named(std::string const& name)
+{
+    int n = 0;
+    for (tg7::Light const* l : scene().light_list())
+        n += l->get_name() == name;
+    return n;
 }
 
 }  // namespace arena_fixture

@@ -2,13 +2,15 @@
 #define KORVANADE_TESTS_GAME_ARENA_FIXTURE_H
 
 // Support for the arena tests: access to the bodies' and the game's private state, a run folder
-// with stand-in models, scenes of walls built in code, and a game object without an arena.
+// with stand-in models or the build's data, scenes of walls built in code, a game object without an
+// arena and one with the arena loaded, and the title screen's menu lines.
 
 #include <GL/glew.h>
 
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/gameloop.h"
@@ -34,6 +36,7 @@ struct ArenaTestAccess {
     static tg7::Light* lightning(GameLoop const& g) { return g.lightning; }
     static GLint scene_dl(GameLoop const& g) { return g.scene_dl; }
     static GLint cpu_winner_text_dl(GameLoop const& g) { return g.cpu_winner_text_dl; }
+    static GLint sky_sphere_dl(GameLoop const& g) { return g.sky_sphere_dl; }
     static int& prev_update_time(GameLoop& g) { return g.prev_update_time; }
     static bool loop_go(GameLoop const& g) { return g.loop_go; }  // false once the game is quit
     static freetype::font_data& font(GameLoop& g, GameLoop::FontType ft)
@@ -127,6 +130,40 @@ protected:
     std::unique_ptr<RunFolder> folder;
     std::unique_ptr<GameLoop> game;
     std::unique_ptr<tg7::Scene> walls_scene;
+};
+
+// Fixture for tests of a loaded arena: the run folder with the build's scenes, textures and fonts,
+// the scene library's texture loader and search path as the video set-up installs them, and the
+// game that make_game() makes there.
+class ArenaTest : public GlTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void make_game() { game.reset(new GameLoop(nullptr)); }
+    tg7::Scene& scene() { return *ArenaTestAccess::scene(*game); }
+    int lights_named(std::string const& name);  // lights of the scene with that name
+
+    std::unique_ptr<RunFolder> folder;
+    std::unique_ptr<GameLoop> game;
+};
+
+// The open window's lines as the title screen would report them, with what the game writes back.
+class FakeLines : public MenuLines {
+public:
+    FakeLines(std::string n, int v) : name(std::move(n)), value(v) {}
+    void get_current_menu_value(std::string& n, int& v) const override
+    {
+        n = name;
+        v = value;
+    }
+    void set_current_menu_value(int v) override { current_writes.push_back(v); }
+    void set_menu_value(int pos, int v) override { line_writes.emplace_back(pos, v); }
+
+    std::string name;
+    int value;
+    std::vector<int> current_writes;
+    std::vector<std::pair<int, int>> line_writes;
 };
 
 }  // namespace arena_fixture

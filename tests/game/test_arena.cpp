@@ -1,55 +1,30 @@
 // The arena of each theme loaded from the game's data: scene, sky textures, lights and the
 // lightning light, shadow matrices, wall list, display lists, shooters and the first puck; theme
-// changes; and the floor-shadow matrix.
+// changes; the sky sphere, sky textures and guns of each theme; and the floor-shadow matrix.
 
+#include <GL/glew.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/game/arena_fixture.h"
 #include "tg7/src/light.h"
 #include "tg7/src/poly.h"
+#include "tg7/src/texture.h"
+
+using arena_fixture::ArenaTest;
 
 namespace {
-
-// The run folder with the build's scenes, textures and fonts, the scene library's texture loader
-// and search path as the video set-up installs them, and the game made there.
-class ArenaTest : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        folder.reset(new arena_fixture::RunFolder(true));
-        arena_fixture::install_texture_loader();
-    }
-    void TearDown() override
-    {
-        game.reset();
-        folder.reset();
-        model_free_primitives();  // the element pools keep what the models gave back
-    }
-
-    void make_game() { game.reset(new GameLoop(nullptr)); }
-
-    tg7::Scene& scene() { return *ArenaTestAccess::scene(*game); }
-
-    int lights_named(std::string const& name)
-    {
-        int n = 0;
-        for (tg7::Light const* l : scene().light_list())
-            n += l->get_name() == name;
-        return n;
-    }
-
-    std::unique_ptr<arena_fixture::RunFolder> folder;
-    std::unique_ptr<GameLoop> game;
-};
 
 void expect_arena_built(GameLoop& g)
 {
@@ -206,6 +181,157 @@ TEST_F(ArenaTest, ArenaWithoutFloorGroupLoadsWithAWarning)
     EXPECT_NE(err.find("no group \"floor group\""), std::string::npos) << err;
     EXPECT_EQ(ArenaTestAccess::walls().size(), 1u);
     EXPECT_EQ(glIsList(ArenaTestAccess::scene_dl(*game) + 2), GL_TRUE);  // the floor mask, empty
+}
+
+// ---- the arena's look: the sky sphere and the guns of each theme
+
+namespace {
+
+struct ThemeLook {
+    GameLoop::ArenaTheme theme;
+    float sky_turn;        // degrees about the vertical axis, before the poles go onto it
+    float tex_scale[2];    // the sky's texture coordinates scaled by these,
+    float tex_offset[2];   // after they are moved by these
+    GLint sky_wrap[2];     // s, t
+    GLint env_wrap[2];
+    float gun_colour[4];   // the gun's environment colour
+};
+
+// Storm again last: the gun's colour is a static that each drawing sets anew.
+ThemeLook const LOOKS[] = {
+    {GameLoop::ARENA_STORM, 0.0f, {2, 2}, {0, 0}, {GL_REPEAT, GL_REPEAT}, {GL_REPEAT, GL_REPEAT},
+     {1.0f, 0.2f, 0.2f, 1.0f}},
+    {GameLoop::ARENA_ISLAND, 45.0f, {7, 5}, {-0.3f, -0.3f}, {GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE},
+     {GL_REPEAT, GL_REPEAT}, {0.5f, 0.0f, 0.0f, 1.0f}},
+    {GameLoop::ARENA_STORM, 0.0f, {2, 2}, {0, 0}, {GL_REPEAT, GL_REPEAT}, {GL_REPEAT, GL_REPEAT},
+     {1.0f, 0.2f, 0.2f, 1.0f}},
+};
+
+// What a drawing sends down the pipeline, as feedback: each polygon's vertices with their window
+// position, colour and texture coordinates after the texture matrix (these only while texturing
+// is on), seen through an orthographic view that holds the whole sky.
+std::vector<GLfloat> feedback_of(std::function<void()> const& draw)
+{
+    std::vector<GLfloat> buffer(400000);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_4D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    draw();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    GLint const used = glRenderMode(GL_RENDER);
+    buffer.resize(used > 0 ? static_cast<std::size_t>(used) : 0);
+    return buffer;
+}
+
+// The sky as the theme's figures make it: a sphere of radius 900 and 32 slices and stacks seen
+// from inside, turned about the vertical axis and then with its poles onto it, its texture
+// coordinates moved and then scaled.
+void draw_expected_sky(ThemeLook const& look, tg7::Texture2D& sky)
+{
+    GLUquadric* const q = gluNewQuadric();
+    gluQuadricNormals(q, GLU_SMOOTH);
+    gluQuadricTexture(q, GL_TRUE);
+    gluQuadricOrientation(q, GLU_INSIDE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    sky.bind();
+    glRotatef(look.sky_turn, 0, 1, 0);
+    glRotatef(-90, 1, 0, 0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(look.tex_scale[0], look.tex_scale[1], 1);
+    glTranslatef(look.tex_offset[0], look.tex_offset[1], 0);
+    gluSphere(q, 900, 32, 32);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    gluDeleteQuadric(q);
+}
+
+GLint wrap_of(tg7::Texture2D& texture, GLenum which)
+{
+    texture.bind();
+    GLint mode = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, which, &mode);
+    glDisable(GL_TEXTURE_2D);
+    return mode;
+}
+
+}  // namespace
+
+TEST_F(ArenaTest, SkySphereAndSkyTexturesFollowTheTheme)
+{
+    make_game();
+    for (ThemeLook const& look : LOOKS) {
+        SCOPED_TRACE(look.theme == GameLoop::ARENA_ISLAND ? "island" : "storm");
+        game->set_arena_theme(look.theme);
+        tg7::Texture2D& sky = *ArenaTestAccess::sky_tex(*game);
+        tg7::Texture2D& env = *ArenaTestAccess::sky_tex_env(*game);
+        EXPECT_EQ(wrap_of(sky, GL_TEXTURE_WRAP_S), look.sky_wrap[0]);
+        EXPECT_EQ(wrap_of(sky, GL_TEXTURE_WRAP_T), look.sky_wrap[1]);
+        EXPECT_EQ(wrap_of(env, GL_TEXTURE_WRAP_S), look.env_wrap[0]);
+        EXPECT_EQ(wrap_of(env, GL_TEXTURE_WRAP_T), look.env_wrap[1]);
+
+        // The list as compiled: its bind turns texturing on.
+        std::vector<GLfloat> const got = feedback_of([&] { glCallList(ArenaTestAccess::sky_sphere_dl(*game)); });
+        // It leaves lighting on, texturing and culling off and depth writes on for the scene.
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING), GL_TRUE);
+        GLboolean depth_writes = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+        EXPECT_EQ(depth_writes, GL_TRUE);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        std::vector<GLfloat> const want = feedback_of([&] { draw_expected_sky(look, sky); });
+        ASSERT_GT(want.size(), 1000u);
+        ASSERT_EQ(got.size(), want.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < got.size() && wrong < 5; ++i)
+            if (std::fabs(got[i] - want[i]) > 1e-3f * std::max(1.0f, std::fabs(want[i]))) {
+                ADD_FAILURE() << "feedback value " << i << ": " << got[i] << ", expected " << want[i];
+                ++wrong;
+            }
+    }
+}
+
+// The environment colour that the gun's surface blends towards, set only with environment mapping on.
+TEST_F(ArenaTest, GunsTakeTheThemesEnvironmentColour)
+{
+    make_game();
+    ASSERT_TRUE(game->env_mapping_enabled());
+    for (ThemeLook const& look : LOOKS) {
+        SCOPED_TRACE(look.theme == GameLoop::ARENA_ISLAND ? "island" : "storm");
+        game->set_arena_theme(look.theme);
+        for (int i = 0; i < 2; ++i) {
+            float const none[4] = {0, 0, 0, 0};
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, none);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            ArenaTestAccess::shooter(*game, i)->draw();
+            float colour[4];
+            glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(colour[k], look.gun_colour[k], 1e-6f) << "shooter " << i << ", component " << k;
+            GLint mode = 0;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+            EXPECT_EQ(mode, GL_BLEND);
+        }
+    }
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 // ---- the floor-shadow matrix

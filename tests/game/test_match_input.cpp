@@ -5,16 +5,21 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "src/controller.h"
 #include "src/korvanade.h"
+#include "src/marble.h"
 #include "tests/game/match_fixture.h"
 
 using match_fixture::MatchTest;
 using M = MatchTestAccess;
+using arena_fixture::ArenaTest;
+using arena_fixture::FakeLines;
 
 TEST_F(MatchTest, HeldCancelLeavesTheMatchOnceAndSpendsThePress)
 {
@@ -92,24 +97,6 @@ TEST_F(MatchTest, PlayerTwosKeysDriveOnlyAHumanSecondShooter)
 
 namespace {
 
-// The open window's lines as the title screen would report and rewrite them.
-class FakeLines : public MenuLines {
-public:
-    FakeLines(std::string n, int v) : name(std::move(n)), value(v) {}
-    void get_current_menu_value(std::string& n, int& v) const override
-    {
-        n = name;
-        v = value;
-    }
-    void set_current_menu_value(int v) override { current_writes.push_back(v); }
-    void set_menu_value(int pos, int v) override { line_writes.emplace_back(pos, v); }
-
-    std::string name;
-    int value;
-    std::vector<int> current_writes;
-    std::vector<std::pair<int, int>> line_writes;
-};
-
 // A framebuffer of its own bound for drawing, with or without stencil bits.
 class BoundFramebuffer {
 public:
@@ -184,65 +171,237 @@ TEST_F(MatchTest, StencilingAndReflectionsLinesKeepEachOtherTrue)
     }
 }
 
-TEST_F(MatchTest, MenuLinesApplyByTheirNames)
+namespace {
+
+// Records what reset_game_speed asks of the platform timer, as "remove" and "install 40 Hz".
+class TimerRecorder : public LogicTimerBackend {
+public:
+    TimerRecorder() { set_logic_timer_backend(this); }
+    ~TimerRecorder() override { set_logic_timer_backend(nullptr); }
+    TimerRecorder(TimerRecorder const&) = delete;
+    TimerRecorder& operator=(TimerRecorder const&) = delete;
+
+    void remove(void (*proc)()) override { calls += proc == logic_timer ? "remove " : "remove another "; }
+    void install(void (*proc)(), long period) override
+    {
+        calls += proc == logic_timer ? "install " : "install another ";
+        calls += std::to_string(TIMER_CLOCK_HZ / period) + " Hz";
+    }
+
+    std::string calls;
+};
+
+// The video configuration of the process, given back when the test ends.
+class VideoConfigKept {
+public:
+    VideoConfigKept() { get_video_config(resolution, windowed); }
+    ~VideoConfigKept() { set_video_config(resolution, windowed); }
+    VideoConfigKept(VideoConfigKept const&) = delete;
+    VideoConfigKept& operator=(VideoConfigKept const&) = delete;
+
+private:
+    ScreenResolution resolution;
+    bool windowed;
+};
+
+// Everything a menu line can change, as the game holds it: the next video set-up's mode, the
+// settings, the marbles in force (detail, and the radius of a marble made now), player 2's role,
+// the arena loaded and what the logic timer was asked to do since the last snapshot.
+struct Held {
+    ScreenResolution resolution;
+    bool windowed;
+    bool shadows, stenciling, reflections, lightning, env_mapping, vsync, dynamite, beach_balls;
+    Marble::Resolution detail;
+    float marble_radius;
+    bool walls;  // the marbles bounce off the arena's walls
+    GameLoop::MarbleSize size;
+    GameLoop::MotionType motion;
+    std::string timer;
+    int points, p2_level;
+    bool p2_human;
+    GameLoop::ArenaTheme theme;
+    bool lightning_light;  // the storm's flash light is in the loaded scene
+    GameLoop::PuckPos puck_pos;
+    GameLoop::ElementType element_p1, element_p2;
+
+    static Held of(GameLoop& g, std::string const& timer_calls)
+    {
+        Held h;
+        get_video_config(h.resolution, h.windowed);
+        h.shadows = g.shadows_enabled();
+        h.stenciling = g.stenciling_enabled();
+        h.reflections = g.reflections_enabled();
+        h.lightning = g.lightning_enabled();
+        h.env_mapping = g.env_mapping_enabled();
+        h.vsync = g.vsync_enabled();
+        h.dynamite = g.dynamite_enabled();
+        h.beach_balls = g.beach_balls_enabled();
+        h.detail = Marble::get_current_resolution();
+        h.marble_radius = Marble(tg7::Vertex3D(0, 0, 0), g).get_radius();
+        h.walls = !ArenaTestAccess::walls().empty();
+        h.size = g.get_marble_size();
+        h.motion = g.get_motion_type();
+        h.timer = timer_calls;
+        bool p2_human = false;
+        g.get_game_options(h.points, h.p2_level, p2_human, h.theme, h.puck_pos);
+        h.p2_human = p2_human;
+        h.lightning_light = ArenaTestAccess::lightning(g) != nullptr;
+        g.get_element_type(h.element_p1, h.element_p2);
+        return h;
+    }
+
+    auto tied() const
+    {
+        return std::tie(resolution, windowed, shadows, stenciling, reflections, lightning, env_mapping, vsync,
+                        dynamite, beach_balls, detail, marble_radius, walls, size, motion, timer, points,
+                        p2_level, p2_human, theme, lightning_light, puck_pos, element_p1, element_p2);
+    }
+    bool operator==(Held const& o) const { return tied() == o.tied(); }
+    bool operator!=(Held const& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& os, Held const& h)
 {
-    struct Case {
-        const char* line;
-        int value;
+    return os << "resolution " << h.resolution << ", windowed " << h.windowed << ", shadows " << h.shadows
+              << ", stenciling " << h.stenciling << ", reflections " << h.reflections << ", lightning "
+              << h.lightning << ", env mapping " << h.env_mapping << ", vsync " << h.vsync << ", dynamite "
+              << h.dynamite << ", beach balls " << h.beach_balls << ", detail " << h.detail << ", radius "
+              << h.marble_radius << ", walls " << h.walls << ", size " << h.size << ", motion " << h.motion
+              << ", timer \"" << h.timer << "\", points " << h.points << ", p2 level " << h.p2_level
+              << ", p2 human " << h.p2_human << ", theme " << h.theme << ", lightning light "
+              << h.lightning_light << ", puck " << h.puck_pos << ", elements " << h.element_p1 << " "
+              << h.element_p2;
+}
+
+// What a line leaves of the puck waiting in the arena.
+enum PuckAfter { SAME_PUCK, NEW_PUCK, NEW_ARENA };
+
+struct LineCase {
+    const char* line;
+    int value;
+    void (*changes)(Held&);  // what the game holds afterwards, against before; null: nothing changes
+    PuckAfter puck;
+};
+
+}  // namespace
+
+// Every line that GameLoop::input applies, in a sequence on one loaded game, each value chosen to
+// differ from what the game holds before it; the stenciling and reflections lines have their own
+// table above, on framebuffers with and without stencil bits.
+TEST_F(ArenaTest, MenuLinesApplyByTheirNames)
+{
+    LineCase const cases[] = {
+        // Each of the two video lines keeps what the other set, in both window modes.
+        {"Video mode", 1, [](Held& h) { h.windowed = false; }, SAME_PUCK},
+        {"Video resolution", SR_1024_768, [](Held& h) { h.resolution = SR_1024_768; }, SAME_PUCK},
+        {"Video mode", 0, [](Held& h) { h.windowed = true; }, SAME_PUCK},
+        {"Video resolution", SR_320_240, [](Held& h) { h.resolution = SR_320_240; }, SAME_PUCK},
+        {"Shadows", OFF, [](Held& h) { h.shadows = false; }, SAME_PUCK},
+        {"Shadows", ON, [](Held& h) { h.shadows = true; }, SAME_PUCK},
+        {"Marble detail", Marble::HIGH, [](Held& h) { h.detail = Marble::HIGH; }, SAME_PUCK},
+        {"Marble detail", Marble::LOW, [](Held& h) { h.detail = Marble::LOW; }, SAME_PUCK},
+        {"Flash Lightning", OFF, [](Held& h) { h.lightning = false; }, SAME_PUCK},
+        {"Environment Mapping", OFF, [](Held& h) { h.env_mapping = false; }, SAME_PUCK},
+        {"Vertical retrace sync", ON, [](Held& h) { h.vsync = true; }, SAME_PUCK},
+        {"Opponent Level", MarbleShooter::AI_MASTER, [](Held& h) { h.p2_level = MarbleShooter::AI_MASTER; },
+         SAME_PUCK},
+        {"Opponent", 1, [](Held& h) { h.p2_human = true; }, SAME_PUCK},
+        {"Opponent", 0, [](Held& h) { h.p2_human = false; }, SAME_PUCK},
+        {"Play to", 2, [](Held& h) { h.points = 15; }, SAME_PUCK},
+        {"Play to", 1, [](Held& h) { h.points = 10; }, SAME_PUCK},
+        {"Play to", 0, [](Held& h) { h.points = 5; }, SAME_PUCK},
+        {"Puck position", GameLoop::PP_MOVING, [](Held& h) { h.puck_pos = GameLoop::PP_MOVING; }, NEW_PUCK},
+        {"Puck position", GameLoop::PP_CENTER, [](Held& h) { h.puck_pos = GameLoop::PP_CENTER; }, NEW_PUCK},
+        {"Motion speed", GameLoop::MT_SLOW,
+         [](Held& h) {
+             h.motion = GameLoop::MT_SLOW;
+             h.timer = "remove install 40 Hz";
+         },
+         SAME_PUCK},
+        {"Motion speed", GameLoop::MT_FAST,
+         [](Held& h) {
+             h.motion = GameLoop::MT_FAST;
+             h.timer = "remove install 120 Hz";
+         },
+         SAME_PUCK},
+        {"Motion speed", GameLoop::MT_NORMAL,
+         [](Held& h) {
+             h.motion = GameLoop::MT_NORMAL;
+             h.timer = "remove install 85 Hz";
+         },
+         SAME_PUCK},
+        {"Dynamite", ON, [](Held& h) { h.dynamite = true; }, SAME_PUCK},
+        {"Beach balls", ON, [](Held& h) { h.beach_balls = true; }, SAME_PUCK},
+        // The size keeps the detail in force (low, from above); the detail keeps the size.
+        {"Marble size", GameLoop::MS_HUGE,
+         [](Held& h) {
+             h.size = GameLoop::MS_HUGE;
+             h.marble_radius = 1.5f;
+         },
+         SAME_PUCK},
+        {"Marble size", GameLoop::MS_SMALL,
+         [](Held& h) {
+             h.size = GameLoop::MS_SMALL;
+             h.marble_radius = 0.15f;
+         },
+         SAME_PUCK},
+        {"Marble detail", Marble::HIGH, [](Held& h) { h.detail = Marble::HIGH; }, SAME_PUCK},
+        {"Marble size", GameLoop::MS_BIG,
+         [](Held& h) {
+             h.size = GameLoop::MS_BIG;
+             h.marble_radius = 0.4f;
+         },
+         SAME_PUCK},
+        // A new arena: its own lights and walls, medium detail, the marble size and player 2 kept.
+        {"Arena theme", GameLoop::ARENA_ISLAND,
+         [](Held& h) {
+             h.theme = GameLoop::ARENA_ISLAND;
+             h.lightning_light = false;
+             h.detail = Marble::MEDIUM;
+         },
+         NEW_ARENA},
+        {"Arena theme", GameLoop::ARENA_STORM,
+         [](Held& h) {
+             h.theme = GameLoop::ARENA_STORM;
+             h.lightning_light = true;
+         },
+         NEW_ARENA},
+        // Lines the game does not apply, and a name in another case.
+        {"Player1 element", 0, nullptr, SAME_PUCK},
+        {"Player2 element", 2, nullptr, SAME_PUCK},
+        {"Start", 0, nullptr, SAME_PUCK},
+        {"Ok", 0, nullptr, SAME_PUCK},
+        {"shadows", OFF, nullptr, SAME_PUCK},
     };
-    {
-        FakeLines l("Play to", 2);
-        M::apply_menu_line(*game, l);
-        EXPECT_EQ(M::game_point_count(*game), 15u);
-        FakeLines l2("Play to", 0);
-        M::apply_menu_line(*game, l2);
-        EXPECT_EQ(M::game_point_count(*game), 5u);
-    }
-    {
-        FakeLines l("Opponent Level", MarbleShooter::AI_MASTER);
-        M::apply_menu_line(*game, l);
-        EXPECT_EQ(shooter(1).get_ai(), MarbleShooter::AI_MASTER);
-        FakeLines human("Opponent", 1);
-        M::apply_menu_line(*game, human);
-        EXPECT_TRUE(shooter(1).is_human());
-        FakeLines cpu("Opponent", 0);
-        M::apply_menu_line(*game, cpu);
-        EXPECT_FALSE(shooter(1).is_human());
-    }
-    for (Case const& c : {Case{"Shadows", OFF}, Case{"Flash Lightning", OFF}, Case{"Environment Mapping", OFF},
-                          Case{"Dynamite", ON}, Case{"Beach balls", ON}}) {
-        SCOPED_TRACE(c.line);
-        FakeLines l(c.line, c.value);
-        M::apply_menu_line(*game, l);
-    }
-    EXPECT_FALSE(game->shadows_enabled());
-    EXPECT_FALSE(game->lightning_enabled());
-    EXPECT_FALSE(game->env_mapping_enabled());
-    EXPECT_TRUE(game->dynamite_enabled());
-    EXPECT_TRUE(game->beach_balls_enabled());
-    {
-        // The puck waiting in the arena is replaced at once.
-        Puck const* before = game->get_puck();
-        FakeLines l("Puck position", GameLoop::PP_RANDOM);
-        M::apply_menu_line(*game, l);
-        EXPECT_EQ(M::puck_position(*game), GameLoop::PP_RANDOM);
-        EXPECT_NE(game->get_puck(), before);
-        EXPECT_EQ(ArenaTestAccess::bodies(*game).size(), 1u);
-    }
-    {
-        // Lines the game does not apply change nothing.
-        bool const shadows = game->shadows_enabled();
-        for (const char* name : {"Player1 element", "Player2 element", "Start", "Ok", "shadows"}) {
-            FakeLines l(name, 0);
-            M::apply_menu_line(*game, l);
-            EXPECT_TRUE(l.current_writes.empty());
-            EXPECT_TRUE(l.line_writes.empty());
+    VideoConfigKept kept;
+    set_video_config(SR_800_600, 1);
+    TimerRecorder timer;
+    make_game();
+
+    for (LineCase const& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.line << "\" " << c.value);
+        Held expected = Held::of(*game, "");
+        Held const before = expected;
+        if (c.changes) {
+            c.changes(expected);
+            ASSERT_NE(expected, before) << "the case must ask for a change";
         }
-        EXPECT_EQ(game->shadows_enabled(), shadows);
-        GameLoop::ElementType p1, p2;
-        game->get_element_type(p1, p2);
-        EXPECT_EQ(p1, GameLoop::EL_NEUTRAL);
-        EXPECT_EQ(p2, GameLoop::EL_NEUTRAL);
+        Puck const* const puck = game->get_puck();
+        timer.calls.clear();
+
+        FakeLines lines(c.line, c.value);
+        M::apply_menu_line(*game, lines);
+
+        EXPECT_EQ(Held::of(*game, timer.calls), expected);
+        EXPECT_TRUE(lines.current_writes.empty());
+        EXPECT_TRUE(lines.line_writes.empty());
+        ASSERT_NE(game->get_puck(), nullptr);
+        EXPECT_EQ(ArenaTestAccess::bodies(*game).size(), 1u);
+        if (c.puck == SAME_PUCK) {
+            EXPECT_EQ(game->get_puck(), puck);
+        } else if (c.puck == NEW_PUCK) {
+            EXPECT_NE(game->get_puck(), puck);
+        }
     }
 }
 
