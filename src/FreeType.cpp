@@ -2,6 +2,7 @@
 
 #include FT_GLYPH_H
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
@@ -101,7 +102,7 @@ void upload_texels(const std::vector<unsigned char>& texels, int width, int heig
 }
 
 // Records the list that draws one glyph quad and moves the pen by its left bearing and advance.
-void record_glyph_list(GLuint list, GLuint texture, const FT_BitmapGlyph glyph, FT_Pos advance_x,
+void record_glyph_list(GLuint list, GLuint texture, const FT_BitmapGlyph glyph, int advance,
                        int tex_width, int tex_height)
 {
     const float width = static_cast<float>(glyph->bitmap.width);
@@ -125,7 +126,7 @@ void record_glyph_list(GLuint list, GLuint texture, const FT_BitmapGlyph glyph, 
     glVertex2f(width, rows);
     glEnd();
     glPopMatrix();
-    glTranslatef(static_cast<float>(advance_x >> 6), 0, 0);
+    glTranslatef(static_cast<float>(advance), 0, 0);
     glEndList();
 }
 
@@ -159,7 +160,8 @@ std::vector<unsigned char> glyph_texels(const FT_Bitmap& bitmap, int& tex_width,
     return texels;
 }
 
-void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& face_width)
+void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& face_width,
+                int& left_bearing, int& advance)
 {
     const unsigned char code = static_cast<unsigned char>(ch);
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT) != 0)
@@ -167,6 +169,8 @@ void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& 
     GlyphHandle copy(face->glyph);
     const FT_BitmapGlyph glyph = copy.to_bitmap();
     face_width = static_cast<int>(glyph->bitmap.width);
+    left_bearing = glyph->left;
+    advance = static_cast<int>(face->glyph->advance.x >> 6);
 
     int tex_width = 0;
     int tex_height = 0;
@@ -176,7 +180,7 @@ void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     upload_texels(texels, tex_width, tex_height);
 
-    record_glyph_list(list_base + code, tex_base[code], glyph, face->glyph->advance.x, tex_width, tex_height);
+    record_glyph_list(list_base + code, tex_base[code], glyph, advance, tex_width, tex_height);
 }
 
 void font_data::init(const char* fname, unsigned int size)
@@ -194,7 +198,8 @@ void font_data::init(const char* fname, unsigned int size)
     list_base = glGenLists(char_count);
     glGenTextures(char_count, textures);
     for (int c = 0; c < char_count; ++c)
-        make_dlist(face.get(), static_cast<char>(c), list_base, textures, char_widths[c]);
+        make_dlist(face.get(), static_cast<char>(c), list_base, textures, char_widths[c],
+                   char_left_bearings[c], char_advances[c]);
 }
 
 void font_data::clean()
@@ -267,6 +272,26 @@ int string_length(const font_data& ft_font, const char* str)
             length += ft_font.char_widths[code];
     }
     return length;
+}
+
+int drawn_width(const font_data& ft_font, const char* str)
+{
+    int widest = 0;
+    if (!str)
+        return widest;
+    for (const std::string& line : print_lines(str)) {
+        if (line.empty())
+            continue;
+        int width = 0;
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const unsigned char code = static_cast<unsigned char>(line[i]);
+            width += ft_font.char_left_bearings[code] + ft_font.char_advances[code];
+        }
+        const unsigned char last = static_cast<unsigned char>(line.back());
+        width += ft_font.char_left_bearings[last] + ft_font.char_widths[last];
+        widest = std::max(widest, width);
+    }
+    return widest;
 }
 
 } // namespace freetype

@@ -21,6 +21,8 @@ struct font_data {
     GLuint* textures = nullptr;      // char_count texture names, one per character code
     GLuint list_base = 0;            // list list_base + c draws character c and moves the pen
     int char_widths[char_count] = {}; // glyph bitmap width in pixels (0 for a glyph without ink)
+    int char_left_bearings[char_count] = {}; // pixels from the pen to the glyph bitmap's left edge
+    int char_advances[char_count] = {};      // whole pixels the pen moves on after the bearing
 
     // Loads face 0 of fname at h points (96 dpi) and builds every glyph's texture and list.
     // Throws std::runtime_error when FreeType cannot start, open the face or load a glyph.
@@ -38,9 +40,11 @@ int next_p2(int a);
 // zeros to tex_width by tex_height (powers of two); rows run top first, whatever the pitch.
 std::vector<unsigned char> glyph_texels(const FT_Bitmap& bitmap, int& tex_width, int& tex_height);
 
-// Builds texture tex_base[ch] and list list_base + ch for one character; face_width receives
-// the glyph bitmap's width. Throws std::runtime_error when the glyph cannot be loaded or copied.
-void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& face_width);
+// Builds texture tex_base[ch] and list list_base + ch for one character; face_width, left_bearing
+// and advance receive the glyph bitmap's width and the two moves of the pen that the list makes.
+// Throws std::runtime_error when the glyph cannot be loaded or copied.
+void make_dlist(FT_Face face, char ch, GLuint list_base, GLuint* tex_base, int& face_width,
+                int& left_bearing, int& advance);
 
 // The lines print draws of a text: split at each newline (the part after the last one is a
 // line too, possibly empty), characters without a glyph of their own (codes above 127) left out.
@@ -54,6 +58,11 @@ void print(const font_data& ft_font, float x, float y, float z, const char* fmt,
 
 // Sum of the glyph widths of str's characters; characters above 127 count 0.
 int string_length(const font_data& ft_font, const char* str);
+
+// How far right of its start print draws str: for each character before the last its left bearing
+// plus advance, then the last one's left bearing plus bitmap width. The widest line counts; the
+// characters print leaves out count 0.
+int drawn_width(const font_data& ft_font, const char* str);
 
 } // namespace freetype
 

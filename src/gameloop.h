@@ -90,7 +90,8 @@ public:
     // ---- text on the 640 by 480 overlay
     void draw_text(std::string const& text, float x, float y, float z, int shadow, FontType ft);
     void draw_text_center(std::string const& text, float x, float y, int shadow, FontType ft);
-    int text_length(std::string const& text, FontType ft);
+    int text_length(std::string const& text, FontType ft);  // sum of the glyph bitmaps' widths
+    int text_drawn_width(std::string const& text, FontType ft);  // from the start to the last ink
     static void tex_rect(float x, float y, float w, float h);
     void screen_shot(std::string const& filename);
 

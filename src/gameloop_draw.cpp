@@ -325,6 +325,11 @@ int GameLoop::text_length(std::string const& text, FontType ft)
     return freetype::string_length(ft == FT_MAIN ? main_font : normal_font, text.c_str());
 }
 
+int GameLoop::text_drawn_width(std::string const& text, FontType ft)
+{
+    return freetype::drawn_width(ft == FT_MAIN ? main_font : normal_font, text.c_str());
+}
+
 void GameLoop::tex_rect(float x, float y, float w, float h)
 {
     glBegin(GL_QUADS);

@@ -1,15 +1,21 @@
 #include "gameoptions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cctype>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <istream>
 #include <limits>
+#include <sstream>
 
 #include "gameloop.h"
 
@@ -128,7 +134,94 @@ bool read_values(std::istream& in, Values& values)
     return all_good;
 }
 
+// Links followed before giving up, as the system's own limit for a path.
+const int MAX_LINK_HOPS = 40;
+
+// The file that path names once symbolic links are followed, each relative link read from its
+// link's folder; a link to nothing gives the file it points at. False for a chain that does not end.
+bool follow_links(std::string path, std::string& target)
+{
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+        if (n < 0) {
+            target = path;  // no link (or nothing there): the path itself
+            return true;
+        }
+        if (n == 0 || static_cast<std::size_t>(n) == sizeof buffer)
+            return false;  // empty, or too long for the buffer
+        const std::string link(buffer, static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        path = link[0] == '/' ? link : folder + link;
+    }
+    return false;
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+enum class Replaced { DONE, FOLDER_LOCKED, FAILED };
+
+// Writes text into a temporary file beside target and renames it over target, so that target is
+// either the old file or the new one whole; a file replaced so keeps its mode. FOLDER_LOCKED when
+// the temporary file may not be made in target's folder.
+Replaced replace_file(const std::string& target, const std::string& text)
+{
+    struct stat old;
+    const bool had_file = ::stat(target.c_str(), &old) == 0;
+    const std::string temporary = target + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? Replaced::FOLDER_LOCKED : Replaced::FAILED;
+    bool ok = (!had_file || ::fchmod(fd, old.st_mode & 07777) == 0) && write_all(fd, text);
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0)
+        return Replaced::DONE;
+    ::unlink(temporary.c_str());
+    return Replaced::FAILED;
+}
+
+// Empties target and writes text into it, where no temporary file can be made beside it.
+bool write_in_place(const std::string& target, const std::string& text)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = write_all(fd, text);
+    return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
+
+bool write_options_file(const std::string& filename, const std::string& text)
+{
+    std::string target;
+    if (!follow_links(filename, target))
+        return false;
+    // A file the player may not write stays as the player left it.
+    if (::access(target.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+        return true;
+    switch (replace_file(target, text)) {
+    case Replaced::DONE:
+        return true;
+    case Replaced::FOLDER_LOCKED:
+        return write_in_place(target, text);
+    case Replaced::FAILED:
+        break;
+    }
+    return false;
+}
 
 GameOptions::GameOptions()
     : screen_res(SR_800_600), stenciling(false), reflections(false), shadows(true),
@@ -191,26 +284,14 @@ GameOptions::~GameOptions()
     write();
 }
 
-// Writes a temporary file beside the real one and renames it over, so that the file is either the
-// old one or the new one whole.
 void GameOptions::write() const
 {
-    const std::string temporary = filename + ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-        if (out) {
-            out << HEADER << '\n';
-            for (int v : to_values(*this))
-                out << v << '\n';
-            out.close();
-            written = !out.fail();
-        }
-    }
-    if (written && std::rename(temporary.c_str(), filename.c_str()) == 0)
-        return;
-    std::remove(temporary.c_str());
-    std::cerr << WRITE_WARNING << std::endl;
+    std::ostringstream text;
+    text << HEADER << '\n';
+    for (int v : to_values(*this))
+        text << v << '\n';
+    if (!write_options_file(filename, text.str()))
+        std::cerr << WRITE_WARNING << std::endl;
 }
 
 void GameOptions::apply_video_settings()

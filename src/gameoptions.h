@@ -15,7 +15,8 @@ public:
     // Reads the file. Every field starts at its built-in default; a value that is not a number or
     // lies outside its range keeps that default (with a warning) while the other values apply.
     GameOptions();
-    // Writes the live settings of the attached game (if any) through a temporary file.
+    // Writes the live settings of the attached game (if any) with write_options_file; warns when
+    // that fails.
     ~GameOptions();
     GameOptions(const GameOptions&) = delete;
     GameOptions& operator=(const GameOptions&) = delete;
@@ -54,5 +55,11 @@ private:
     GameLoop* game;
     std::string filename;
 };
+
+// Writes text as the options file filename: through a temporary file beside it that is renamed
+// over it, keeping its mode; through a symbolic link, beside and over the file the link names.
+// A file the user may not write is left as it is; where the folder refuses the temporary file,
+// the file is written in place. False when the file could not be written.
+bool write_options_file(const std::string& filename, const std::string& text);
 
 #endif

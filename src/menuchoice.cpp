@@ -6,7 +6,9 @@
 namespace {
 
 const float CHOICE_HEIGHT = 27.0f;  // overlay units between value lines
-const float VALUE_MARGIN = 20.0f;   // from the box's right edge to the end of a value name
+// A value name's glyphs end VALUE_MARGIN left of the box's right edge less the line's 5-unit
+// indent, so 15 units inside the box; its shadow copies reach 7 units further.
+const float VALUE_MARGIN = 20.0f;
 const float VALUE_SCALE = 0.64f;    // the window's text scale, by which value names shrink
 const int CHOICE_SHADOW = 8;
 
@@ -40,8 +42,10 @@ void MenuChoice::draw()
 {
     if (!values.empty()) {
         const std::string& value = values[pos];
-        const int length = game().text_length(value, GameLoop::FT_MAIN);
-        const float x = (owner.x2 - owner.x1 - VALUE_MARGIN) - VALUE_SCALE * length;
+        // Right-aligned by the width the glyphs take as drawn, bearings and advances included;
+        // print places x in overlay units, outside the line's scale.
+        const int width = game().text_drawn_width(value, GameLoop::FT_MAIN);
+        const float x = (owner.x2 - owner.x1 - VALUE_MARGIN) - VALUE_SCALE * width;
         game().draw_text(value, x, 0.0f, 0.0f, CHOICE_SHADOW, GameLoop::FT_MAIN);
     }
     game().draw_text(name, 0.0f, 0.0f, 0.0f, CHOICE_SHADOW, GameLoop::FT_MAIN);

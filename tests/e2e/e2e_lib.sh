@@ -14,6 +14,8 @@ rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 run_dir=$(mktemp -d)
 game_pid=
+game_user=
+server_pid=
 game_args=()
 allegro_retried=
 game_status=
@@ -26,8 +28,18 @@ WINDOW_MIDDLE=120x120+340+380
 WINNER_TEXT=400x160+180+130
 PLAYER2_SCORE=80x100+610+150
 
+# Ends the game at once; run as another user, it is the child of runuser, whose pid game_pid holds.
+kill_game() {
+  pkill -KILL -P "$game_pid" 2>/dev/null
+  kill -KILL "$game_pid" 2>/dev/null
+}
+
 cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$game_pid" ] && kill_game
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+  fi
   rm -rf "$run_dir"
 }
 trap cleanup EXIT
@@ -51,6 +63,26 @@ CFG
 
 # Allegro polls the keyboard, so a press must last across a poll; repeats would add presses.
 xset r off 2>/dev/null
+
+# own_server SCREEN: an X server of the test's own with a screen of SCREEN (WxHxDEPTH), open to every
+# local user (-ac) so that a game run as another user reaches it; DISPLAY names it from here on,
+# and cleanup stops it by its pid.
+own_server() {
+  local fifo display=
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -ac +extension GLX 3>"$fifo" >/dev/null 2>&1 &
+  server_pid=$!
+  read -r -t 20 display <"$fifo"
+  rm -f "$fifo"
+  if [ -z "$display" ]; then
+    fail "an X server of the test's own did not start"
+    finish
+  fi
+  export DISPLAY=":$display"
+  xset r off 2>/dev/null
+  note "own X server $DISPLAY, screen $1"
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -93,13 +125,17 @@ options_values() {
   tail -n +2 "$run_dir/korvanade.cfg" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'
 }
 
-# start_game ARG...: starts the game in the run folder, its output kept in E2E_OUT.
+# start_game ARG...: starts the game in the run folder, its output kept in E2E_OUT; as game_user
+# when that is set (the run folder must then let that user in, and the X server too: own_server).
 start_game() {
   game_args=("$@")
   game_status=
   window=
   rm -f "$run_dir/sound.raw"
-  (cd "$run_dir" && HOME=$run_dir exec "$KORVANADE" "$@" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err") &
+  local as_user=()
+  [ -n "$game_user" ] && as_user=(runuser -u "$game_user" --)
+  (cd "$run_dir" && exec "${as_user[@]}" /usr/bin/env HOME="$run_dir" "$KORVANADE" "$@" \
+    >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err") &
   game_pid=$!
   note "started the game ($*)"
 }
@@ -174,7 +210,7 @@ wait_exit() {
   done
   if game_running; then
     fail "the game still ran after ${limit}s"
-    kill -KILL "$game_pid" 2>/dev/null
+    kill_game
   fi
   wait "$game_pid" 2>/dev/null
   game_status=$?

@@ -168,6 +168,39 @@ TEST(FreeTypeStringLength, SumsTheWidthsOfCodesBelow128)
     EXPECT_EQ(freetype::string_length(font, nullptr), 0);
 }
 
+// The right edge of the last glyph as print places it: the pen moves by bearing and advance for
+// every character before the last, whose own bearing and bitmap width end the text.
+TEST(FreeTypeDrawnWidth, BearingsAndAdvancesBeforeTheLastGlyphThenItsInk)
+{
+    freetype::font_data font; // metrics only: no textures, nothing to clean
+    struct Metrics {
+        char code;
+        int left, advance, width;
+    };
+    for (const Metrics& m : {Metrics{'A', 1, 10, 8}, Metrics{'b', -2, 7, 9}, Metrics{' ', 0, 5, 0}}) {
+        font.char_left_bearings[int(m.code)] = m.left;
+        font.char_advances[int(m.code)] = m.advance;
+        font.char_widths[int(m.code)] = m.width;
+    }
+    struct Case {
+        const char* text;
+        int width;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"A", 1 + 8},
+        {"Ab", (1 + 10) + (-2 + 9)},
+        {"bA", (-2 + 7) + (1 + 8)},
+        {"A b", (1 + 10) + 5 + (-2 + 9)},
+        {"A ", (1 + 10) + 0},         // a trailing blank has no ink
+        {"A\xC8" "b", 11 + 7},       // codes above 127 are not drawn
+        {"A\nAb\nb", 11 + 7},        // the widest line
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(freetype::drawn_width(font, c.text), c.width) << "text \"" << c.text << "\"";
+    EXPECT_EQ(freetype::drawn_width(font, nullptr), 0);
+}
+
 // ---- fonts in the headless OpenGL context
 
 // A vertex that OpenGL's feedback mode reports: window position and texture coordinate.
@@ -419,6 +452,30 @@ TEST_F(FreeTypeGl, StringLengthOfTwoLettersAndABlankIsTheLettersWidths)
 {
     EXPECT_GT(font->char_widths[int('A')], 0);
     EXPECT_EQ(freetype::string_length(*font, "A B"), font->char_widths[int('A')] + font->char_widths[int('B')]);
+}
+
+TEST_F(FreeTypeGl, InitKeepsEachGlyphsBearingAndAdvance)
+{
+    for (const char c : std::string("AWj.f1 ")) {
+        SCOPED_TRACE(c);
+        RenderedGlyph glyph(game_font(), game_font_size, static_cast<unsigned char>(c));
+        const auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph.glyph);
+        const unsigned char code = static_cast<unsigned char>(c);
+        EXPECT_EQ(font->char_left_bearings[code], rendered->left);
+        EXPECT_EQ(font->char_advances[code], static_cast<int>(glyph.face->glyph->advance.x >> 6));
+    }
+}
+
+// The menus right-align their values with this measure, so it must end where the ink ends.
+TEST_F(FreeTypeGl, DrawnWidthEndsWherePrintedGlyphsEnd)
+{
+    for (const char* text : {"Fullscreen", "1280x1024", "Neutral", "Off", "j", "W.", "Ok\nSpecial"}) {
+        SCOPED_TRACE(text);
+        const Bounds b = bounds(printed(100, 200, text));
+        EXPECT_NEAR(b.x1, 100.0f + freetype::drawn_width(*font, text), position_tolerance);
+    }
+    // Bitmap widths alone fall short of it by the bearings and the gaps between glyphs.
+    EXPECT_GT(freetype::drawn_width(*font, "Fullscreen"), freetype::string_length(*font, "Fullscreen"));
 }
 
 TEST_F(FreeTypeGl, GlyphQuadIsTheBitmapWithTexCoordsUpToItsShareOfTheTexture)

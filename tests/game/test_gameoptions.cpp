@@ -1,12 +1,18 @@
-// The options file: reading a table of files, writing the live settings back whole, and the unlock
-// words.
+// The options file: reading a table of files, writing the live settings back whole, the unlock
+// words, and how the write treats the file as the player has it (its mode, a read-only file, a
+// locked folder, symbolic links).
 
 #include "gameoptions.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -17,6 +23,7 @@
 #include "mm3dlib/model.h"
 #include "temp_dir.h"
 #include "tests/common/headless_gl.h"
+#include "tests/common/unprivileged.h"
 #include "tests/game/arena_fixture.h"
 
 namespace {
@@ -367,4 +374,136 @@ TEST_F(GameOptionsTest, AFailedWriteKeepsTheOldFileAndWarns)
             EXPECT_EQ(read_file(FILE_NAME), "old") << c.name;
         }
     }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string NEW_TEXT = "// Korvanade config file\n1\n";
+
+void make_file(const std::string& path, mode_t mode)
+{
+    write_file(path, "old");
+    chmod(path.c_str(), mode);
+}
+
+// What a write left, as one line: its result, the mode and text of the file it wrote to (or that
+// there is none), whether korvanade.cfg is still a link and whether a temporary file stayed.
+std::string outcome(bool written, const std::string& file)
+{
+    std::ostringstream s;
+    s << (written ? "written" : "failed");
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0)
+        s << ", mode " << std::oct << (st.st_mode & 07777) << ", \"" << read_file(file) << "\"";
+    else
+        s << ", no file";
+    if (fs::is_symlink(FILE_NAME))
+        s << ", link";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator("."))
+        if (e.path().extension() == ".tmp")
+            s << ", left " << e.path().filename().string();
+    return s.str();
+}
+
+// Makes every folder under the working folder, and itself, writable again.
+void unlock_folders()
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_symlink(ec) && it->is_directory(ec))
+            chmod(it->path().c_str(), 0755);
+    chmod(".", 0755);
+}
+
+// Runs the write in a fresh folder as the user the permissions apply to, after setup; the folder
+// is removed afterwards. The child never returns into the test runner, not even by an exception.
+std::string write_as_user(const std::function<void()>& setup, const std::string& file)
+{
+    std::string text;
+    const int status = asUnprivileged(
+        [&](std::string& out) {
+            try {
+                char pattern[] = "/tmp/korvanade_cfg_XXXXXX";
+                if (!mkdtemp(pattern) || chdir(pattern) != 0)
+                    return 1;
+                umask(022);
+                setup();
+                out = outcome(write_options_file(FILE_NAME, NEW_TEXT), file);
+                unlock_folders();
+                if (chdir("/tmp") != 0)
+                    return 1;
+                fs::remove_all(pattern);
+                return 0;
+            } catch (const std::exception& e) {
+                out = e.what();
+                return 2;
+            }
+        },
+        text);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+}
+
+}  // namespace
+
+TEST(GameOptionsWrite, TheFileAsThePlayerHasIt)
+{
+    const std::string written = "\"" + NEW_TEXT + "\"";
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::string file;  // where the text should be, or was left alone
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"a new file", [] {}, FILE_NAME, "written, mode 644, " + written},
+        {"a replaced file keeps its mode", [] { make_file(FILE_NAME, 0600); }, FILE_NAME,
+         "written, mode 600, " + written},
+        {"a file the user may not write stays as it is", [] { make_file(FILE_NAME, 0444); }, FILE_NAME,
+         "written, mode 444, \"old\""},
+        {"a locked folder: the file is written in place",
+         [] {
+             make_file(FILE_NAME, 0640);
+             chmod(".", 0555);
+         },
+         FILE_NAME, "written, mode 640, " + written},
+        {"a locked folder and no file", [] { chmod(".", 0555); }, FILE_NAME, "failed, no file"},
+        {"a link to a file in another folder",
+         [] {
+             fs::create_directory("other");
+             make_file("other/real.cfg", 0600);
+             fs::create_symlink("other/real.cfg", FILE_NAME);
+         },
+         "other/real.cfg", "written, mode 600, " + written + ", link"},
+        {"an absolute link to a link relative to its own folder",
+         [] {
+             fs::create_directory("other");
+             make_file("other/real.cfg", 0640);
+             fs::create_symlink("real.cfg", "other/second");
+             fs::create_symlink(fs::absolute("other/second"), FILE_NAME);
+         },
+         "other/real.cfg", "written, mode 640, " + written + ", link"},
+        {"a link to nothing makes the file it names",
+         [] {
+             fs::create_directory("other");
+             fs::create_symlink("other/new.cfg", FILE_NAME);
+         },
+         "other/new.cfg", "written, mode 644, " + written + ", link"},
+        {"a link to itself", [] { fs::create_symlink(FILE_NAME, FILE_NAME); }, FILE_NAME, "failed, no file, link"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write_as_user(c.setup, c.file), c.outcome) << c.name;
+}
+
+// May the user write is the system's answer, not the mode bits: root may write a mode-444 file.
+TEST(GameOptionsWrite, ARootUserReplacesAReadOnlyFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    ScopedTempCwd cwd;
+    make_file(FILE_NAME, 0444);
+    EXPECT_EQ(outcome(write_options_file(FILE_NAME, NEW_TEXT), FILE_NAME),
+              "written, mode 444, \"" + NEW_TEXT + "\"");
 }

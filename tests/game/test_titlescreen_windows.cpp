@@ -17,6 +17,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,66 @@ TEST_F(TitleWindowsTest, SpecialOptionsShowTheSpecialSettings)
     const Lines changed = {{"Motion speed", 1}, {"Dynamite", 0},        {"Marble size", 1}, {"Beach balls", 0},
                            {"Player1 element", 2}, {"Player2 element", 0}, {"Ok", 0}};
     EXPECT_EQ(lines_of(window()), changed);
+}
+
+// The right ends of what a line draws in the frame its window gives it, in overlay units: of the
+// copies in the text's colour (white here) and of the black shadow copies.
+struct InkEnds {
+    float text = -1e9f;
+    float shadow = -1e9f;
+};
+InkEnds ink_ends(MenuChoice& line, float x1)
+{
+    glColor3f(1.0f, 1.0f, 1.0f);
+    const std::vector<title_fixture::Primitive> drawn = title_fixture::capture([&] {
+        glPushMatrix();
+        glTranslatef(x1 + 5.0f, 200.0f, 0.0f);
+        glScalef(0.64f, 0.64f, 1.0f);
+        line.draw();
+        glPopMatrix();
+    });
+    InkEnds ends;
+    for (const title_fixture::Primitive& p : drawn) {
+        for (const title_fixture::Primitive::Vertex& v : p.vertices) {
+            float& end = v.r > 0.5f ? ends.text : ends.shadow;
+            end = std::max(end, v.x);
+        }
+    }
+    return ends;
+}
+
+// Every value of the three value windows ends its glyphs 15 units and its last shadow copy 8 units
+// inside the box's right edge, whatever its letters. The display names stand at the left, so the
+// rightmost ink of a line is its value's.
+TEST_F(TitleWindowsTest, ValuesEndAtOnePlaceInsideTheBox)
+{
+    use_loaded_game();
+    game->set_sp_option_locks(true, true, true, true, true);
+    title_fixture::set_overlay();
+    const struct {
+        const char* name;
+        void (*open)(TitleScreen&);
+    } windows[] = {{"New Game", T::open_new_game}, {"Options", T::open_options}, {"Special Options", T::open_bonus_options}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        w.open(make());
+        const tg7::Rect2D box = MenuTestAccess::box(window());
+        const float x1 = box.get_position().x() - 0.5f * box[0];
+        const float x2 = box.get_position().x() + 0.5f * box[0];
+        for (MenuChoice* line : window()) {
+            if (line->is_terminator())
+                continue;  // "Start" and "Ok" have no values
+            for (unsigned int value = 0;; ++value) {
+                line->set_value(value);
+                if (line->get_value() != value)
+                    break;
+                SCOPED_TRACE(line->get_name() + " value " + std::to_string(value));
+                const InkEnds ends = ink_ends(*line, x1);
+                EXPECT_NEAR(ends.text, x2 - 15.0f, 0.01f);
+                EXPECT_NEAR(ends.shadow, x2 - 8.0f, 0.01f);
+            }
+        }
+    }
 }
 
 // ---- the About window and the unlock notice
