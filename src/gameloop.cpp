@@ -244,6 +244,10 @@ void GameLoop::run()
                 draw();
                 ++frame_count;
             });
+        // Requests from outside the game end it as the title's quit does.
+        end_if_window_lost();
+        if (quit_requested())
+            request_exit();
     } while (loop_go);
 }
 

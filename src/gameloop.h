@@ -226,4 +226,9 @@ private:
 void gen_shadow_matrix(float lpx, float lpy, float lpz, float lpw, float a, float b, float c, float d,
                        float* mat);
 
+// Reads a scene file into scene. When the file itself cannot be read, the program ends with status
+// 1 and the message error_text, the file's name and the scene library's reason; a texture's error,
+// whose text names its own file, is passed on to the caller.
+void load_scene_file(tg7::Scene& scene, char const* file, char const* error_text);
+
 #endif

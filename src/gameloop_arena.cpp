@@ -33,6 +33,7 @@ ArenaFiles const STORM_FILES = {"data/scenes/korvanade_board.tg7", "storm_clouds
 ArenaFiles const ISLAND_FILES = {"data/scenes/korvanade_board_island.tg7", "palm_trees.png",
                                  GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, "palm_trees_env.png"};
 
+char const INIT_ERROR[] = "Error during gameloop init:  ";
 char const FLOOR_GROUP[] = "floor group";
 char const LIGHTNING_NAME[] = "lightning";
 
@@ -69,6 +70,17 @@ void gen_shadow_matrix(float lpx, float lpy, float lpz, float lpw, float a, floa
             mat[4 * j + i] = (i == j ? dot : 0.0f) - light[i] * plane[j];
 }
 
+void load_scene_file(tg7::Scene& scene, char const* file, char const* error_text)
+{
+    try {
+        scene.load(file);
+    } catch (tg7::Texture::exBadTexFile const&) {
+        throw;
+    } catch (tg7::exGeneric const& e) {
+        fatal_error("%s%s: %s\n", error_text, file, e.what());
+    }
+}
+
 void GameLoop::init_scene()
 {
     if (scene)
@@ -80,7 +92,7 @@ void GameLoop::init_scene()
     try {
         load_arena_files();
     } catch (tg7::exGeneric const& e) {
-        fatal_error("Error during gameloop init:  %s\n", e.what());
+        fatal_error("%s%s\n", INIT_ERROR, e.what());
     }
     if (title)
         glPopAttrib();
@@ -104,7 +116,8 @@ void GameLoop::init_scene()
 void GameLoop::load_arena_files()
 {
     ArenaFiles const& files = arena_theme == ARENA_ISLAND ? ISLAND_FILES : STORM_FILES;
-    scene = new tg7::Scene(files.scene);
+    scene = new tg7::Scene();
+    load_scene_file(*scene, files.scene, INIT_ERROR);
     sky_tex = new tg7::Texture2D(files.sky, 0, false, files.sky_wrap_s, files.sky_wrap_t);
     sky_tex_env = new tg7::Texture2D(files.env, 0, false, GL_REPEAT, GL_REPEAT);
 }

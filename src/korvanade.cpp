@@ -18,7 +18,11 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "gameloop.h"
 #include "gameoptions.h"
@@ -36,7 +40,10 @@ FONT* glfont = nullptr;
 namespace {
 
 GameLoop* game_loop = nullptr;
-GameOptions* game_options = nullptr;
+GameOptions* game_options = nullptr;  // taken and written once, under options_mutex
+std::mutex options_mutex;
+// The game's resources are being rebuilt around a new video mode: its settings cannot be read.
+std::atomic<bool> game_rebuilding{false};
 bool mute = false;
 bool skip_title = false;
 
@@ -53,6 +60,7 @@ const int ACCUM_DEPTH = 8;  // per colour channel; a suggestion, as few fast vis
 const int RENDER_HARDWARE = 1;
 
 const char* const WINDOW_TITLE = "Korvanade";
+const char* const GAME_DATA_FILE = "data/fonts/game_font.ttf";
 const char* const TEXTURE_FOLDER = "data/textures";
 
 const double FIELD_OF_VIEW = 45.0;  // vertical, degrees
@@ -63,6 +71,26 @@ void vmessage(const char* format, va_list args)
 {
     std::vfprintf(stderr, format, args);
     std::fflush(stderr);
+}
+
+// Deletes the options object, whose destructor writes the file from the live game. The first
+// caller writes; a caller on another thread meanwhile waits for that write and then does nothing.
+void write_options()
+{
+    std::lock_guard<std::mutex> lock(options_mutex);
+    delete game_options;
+    game_options = nullptr;
+}
+
+// What the platform library says when it cannot start; it gives no reason for a missing display.
+std::string allegro_start_error()
+{
+    if (allegro_error[0] != '\0')
+        return allegro_error;
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return "No X display could be opened: DISPLAY is not set";
+    return std::string("No X display could be opened: DISPLAY is \"") + display + "\"";
 }
 
 }  // namespace
@@ -103,14 +131,18 @@ void apply_command_line(CommandLine const& cl)
 int korvanade_main(int argc, char** argv)
 {
     apply_command_line(parse_command_line(argc, argv));
+    // Every file is looked for in the working folder; started elsewhere, the game finds nothing.
+    if (!game_data_found()) {
+        report_missing_game_data();
+        return 1;
+    }
     init_prog();
     game_loop = new GameLoop(game_options);
     if (skip_title)
         game_loop->skip_title();
     game_loop->run();
     // The options read the live settings from the game as they are written.
-    delete game_options;
-    game_options = nullptr;
+    write_options();
     delete game_loop;
     game_loop = nullptr;
     shutdown_prog();
@@ -128,7 +160,9 @@ void init_prog()
 
     // Without these the game can neither run nor be quit.
     if (allegro_init() != 0)
-        fatal_error("Error starting Allegro:\n%s\n", allegro_error);
+        fatal_error("Error starting Allegro:\n%s\n", allegro_start_error().c_str());
+    install_quit_signals();
+    install_close_button();
     if (install_keyboard() != 0)
         fatal_error("Error installing the keyboard:\n%s\n", allegro_error);
     if (install_allegro_gl() != 0)
@@ -158,6 +192,35 @@ void init_prog()
 void shutdown_prog()
 {
     music_shutdown();
+}
+
+void exit_keeping_options(const char* message)
+{
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    if (!game_rebuilding)
+        write_options();
+    _exit(1);
+}
+
+bool game_data_found()
+{
+    std::FILE* f = std::fopen(GAME_DATA_FILE, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+void report_missing_game_data()
+{
+    std::vector<char> folder(4096);
+    const char* cwd = getcwd(folder.data(), folder.size());
+    std::fprintf(stderr,
+                 "The game's data (%s) was not found in the working folder %s.\n"
+                 "Start the game from the folder that holds data/ (for a built tree, the build "
+                 "folder, as ./play does).\n",
+                 GAME_DATA_FILE, cwd ? cwd : "(unknown)");
 }
 
 void win32_terminate()
@@ -294,9 +357,11 @@ void reset_video_mode()
 {
     if (!game_loop)
         return;
+    game_rebuilding = true;
     game_loop->re_init(true);
     set_video_mode();
     game_loop->re_init(false);
+    game_rebuilding = false;
 }
 
 void set_video_mode()
@@ -330,8 +395,10 @@ void set_video_mode()
     // AllegroGL's window takes the title it finds when it is made; a title set afterwards reaches
     // only the platform library's own hidden window. So the title is set on both sides of the mode.
     set_window_title(WINDOW_TITLE);
+    unwatch_game_window();
     if (set_gfx_mode(GFX_OPENGL, width, height, 0, 0) != 0)
         fatal_error("Error setting graphics mode:\n%s\n", allegro_error);
+    watch_game_window();
     set_window_title(WINDOW_TITLE);
 
     glDrawBuffer(GL_FRONT);

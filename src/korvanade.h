@@ -43,6 +43,33 @@ int korvanade_main(int argc, char** argv);
 void init_prog();      // every platform service and registration, in order; fatal on failure
 void shutdown_prog();  // stops and releases the music
 
+// Quitting from outside: signals, the window's close button, and the loss of the game's window or
+// X display. The handlers run on whatever thread the platform library or the kernel picks, so they
+// only set flags that the main loop reads once per pass; the one exception is a lost display
+// connection, after which no thread can go on.
+
+// SIGTERM, SIGINT and SIGHUP: the first asks to quit, a second one kills the process with its own
+// default action. Install right after the platform library has started (it has handlers of its own).
+void install_quit_signals();
+// The window's close button asks to quit.
+void install_close_button();
+// After every mode set: the game's X error handlers, watching the new window.
+void watch_game_window();
+// Before a mode set: errors about the old window, which the mode set destroys, are not a loss.
+void unwatch_game_window();
+// A quit signal or a close request has come.
+bool quit_requested();
+// Main thread: when the game's window is gone, ends as exit_keeping_options does.
+void end_if_window_lost();
+// The window or the display is gone but the game is whole: the message on the standard error
+// stream, the options file written, then status 1 at once, releasing nothing.
+[[noreturn]] void exit_keeping_options(const char* message);
+
+// The game's data, as found from the working folder: its main font must be readable there.
+bool game_data_found();
+// Says that the game's data is not in the working folder and where to start the game from.
+void report_missing_game_data();
+
 // Terminate handler: reports the unhandled exception on the standard error stream, then aborts
 // through the runtime's verbose handler, which names the exception.
 [[noreturn]] void win32_terminate();

@@ -26,6 +26,7 @@
 namespace {
 
 const char* const INTRO_SCENE_FILE = "data/scenes/intro_screen.tg7";
+const char* const INIT_ERROR = "Error during title init:  ";
 const char* const INTRO_TEXTURE = "title";  // the scene texture of the shatter's pieces
 const char* const SKY_TEXTURE_FILE = "sky_city_night.png";
 const char* const SKY_ENV_TEXTURE_FILE = "sky_city_night_env.png";
@@ -123,17 +124,16 @@ void TitleScreen::load_scene()
 {
     try {
         scene = new tg7::Scene();
-        scene->load(INTRO_SCENE_FILE);
+        load_scene_file(*scene, INTRO_SCENE_FILE, INIT_ERROR);
         scene_tex = scene->lookup_texture(INTRO_TEXTURE);
         if (!scene_tex)
-            fatal_error("Error during title init:  %s\n",
-                        "the intro scene has no texture named \"title\"");
+            fatal_error("%s%s\n", INIT_ERROR, "the intro scene has no texture named \"title\"");
         scene_tex->set_tex_filters(GL_NEAREST, GL_NEAREST, true);
         split_scene_polys();
         sky_tex = new tg7::Texture2D(SKY_TEXTURE_FILE, 0, false, GL_REPEAT, GL_REPEAT);
         sky_tex_env = new tg7::Texture2D(SKY_ENV_TEXTURE_FILE, 0, false, GL_REPEAT, GL_REPEAT);
     } catch (const tg7::exGeneric& e) {
-        fatal_error("Error during title init:  %s\n", e.what());
+        fatal_error("%s%s\n", INIT_ERROR, e.what());
     }
 }
 

@@ -2,8 +2,9 @@
 # (tests/common/with-xvfb gives each test a server of its own), with real key presses through
 # xdotool and screenshots through ImageMagick.
 #
-# The test's environment gives KORVANADE (the game), KORVANADE_DATA (the build's data folder) and
-# E2E_OUT (where screenshots and the game's output are kept for looking at afterwards).
+# The test's environment gives KORVANADE (the game), KORVANADE_DATA (the build's data folder),
+# E2E_OUT (where screenshots and the game's output are kept for looking at afterwards) and
+# CLOSE_REQUEST (a program that asks a window to close, as a window manager's close button does).
 #
 # Checks record failures and go on, so that one run shows everything that went wrong; the test's
 # status is given by finish.
@@ -336,4 +337,27 @@ expect_zero() {
 sound_values() {
   [ -f "$run_dir/sound.raw" ] || { echo 0; return; }
   head -c 2000000 "$run_dir/sound.raw" | od -An -tx2 -v -w2 | sort -u | wc -l
+}
+
+# quit_from_outside HOW: what a terminal or a window manager does to end the game: a signal (TERM,
+# INT, HUP) or the close request of the window's close button (close).
+quit_from_outside() {
+  note "$1 to the game"
+  if [ "$1" = close ]; then
+    "${CLOSE_REQUEST:?the program that sends a close request}" "$window" || fail "no close request was sent"
+  else
+    kill -"$1" "$game_pid" || fail "no $1 was sent"
+  fi
+}
+
+# The default settings with 10 points to play to, as the options file holds them.
+DEFAULTS_WITH_10_POINTS="2 0 0 1 1 1 0 0 10 1 0 0 1 0 0 0 0 0"
+
+# At the root menu with no options file: New Game opened and its first line, Play to, stepped from
+# 5 to 10, a setting that only an options file written at the end keeps.
+new_game_with_10_points() {
+  rm -f "$run_dir/korvanade.cfg"
+  start_at_root_menu
+  open_window
+  tap Right
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# What a player sees when the game's files are wrong: a missing scene ends the start with the game
-# loop's init error and status 1; a missing model is an unhandled exception and an abort; an options
-# file with one bad value warns, starts with that value at its default and keeps every other value.
+# What a player sees when the game's files are wrong: a missing or damaged scene ends the start with
+# the game loop's or the title's init error, naming the file, and status 1; a missing model is an
+# unhandled exception and an abort; a game started from a folder without its data says where to
+# start it from; an options file with one bad value warns, starts with that value at its default
+# and keeps every other value.
 . "$(dirname "$0")/e2e_lib.sh"
 
 note "a missing arena scene"
@@ -9,8 +11,30 @@ make_run_folder scenes/korvanade_board.tg7
 start_game -mute
 wait_exit 30
 expect_status 1
-expect_err "Error during gameloop init:  "
+expect_err "Error during gameloop init:  data/scenes/korvanade_board.tg7: No such file or directory"
 mv "$E2E_OUT/game.err" "$E2E_OUT/missing_scene.err"
+
+note "a damaged title scene"
+make_run_folder scenes/intro_screen.tg7
+echo "not a scene" >"$run_dir/data/scenes/intro_screen.tg7"
+start_game -mute
+wait_exit 30
+expect_status 1
+expect_err "Error during title init:  data/scenes/intro_screen.tg7: Formatting error!"
+mv "$E2E_OUT/game.err" "$E2E_OUT/damaged_title_scene.err"
+
+note "started from a folder without the game's data"
+elsewhere="$run_dir/elsewhere"
+mkdir -p "$elsewhere"
+(cd "$elsewhere" && HOME=$run_dir exec "$KORVANADE" -mute >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err") &
+game_pid=$!
+wait_exit 10
+expect_status 1
+expect_err "The game's data (data/fonts/game_font.ttf) was not found in the working folder $elsewhere."
+expect_err "Start the game from the folder that holds data/"
+expect_no_err "Unhandled exception"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from"
+mv "$E2E_OUT/game.err" "$E2E_OUT/no_data.err"
 
 note "a missing model"
 make_run_folder models/ball_gun.mm3d

@@ -15,14 +15,29 @@ TEST(StartupFailuresDeathTest, FatalErrorShowsItsMessageAndExitsWithStatusOne)
                 testing::ExitedWithCode(1), "^Error setting graphics mode:\nno mode\n$");
 }
 
-TEST(StartupFailuresDeathTest, WithoutADisplayThePlatformDoesNotStartAndTheGameSaysSo)
+TEST(StartupFailuresDeathTest, WithoutADisplayThePlatformDoesNotStartAndTheGameSaysWhy)
 {
-    EXPECT_EXIT(
-        {
-            unsetenv("DISPLAY");
-            init_prog();
-        },
-        testing::ExitedWithCode(1), "^Error starting Allegro:\n");
+    struct Case {
+        const char* display;  // null: not set
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "^Error starting Allegro:\nNo X display could be opened: DISPLAY is not set\n$"},
+        {"", "^Error starting Allegro:\nNo X display could be opened: DISPLAY is \"\"\n$"},
+        {":9731", "^Error starting Allegro:\nNo X display could be opened: DISPLAY is \":9731\"\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "(not set)");
+        EXPECT_EXIT(
+            {
+                if (c.display)
+                    setenv("DISPLAY", c.display, 1);
+                else
+                    unsetenv("DISPLAY");
+                init_prog();
+            },
+            testing::ExitedWithCode(1), c.message);
+    }
 }
 
 TEST(StartupFailuresDeathTest, TerminateHandlerReportsThenNamesTheException)

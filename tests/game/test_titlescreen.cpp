@@ -643,7 +643,8 @@ TEST_F(TitleScreenDeathTest, AMissingSceneFileIsAnInitError)
             title_fixture::RunFolder no_scene(options);
             TitleScreen t(*game, true);
         },
-        ::testing::ExitedWithCode(1), "Error during title init:  ");
+        ::testing::ExitedWithCode(1),
+        "Error during title init:  data/scenes/intro_screen.tg7: No such file or directory\n");
 }
 
 TEST_F(TitleScreenDeathTest, AMissingSkyTextureIsAnInitError)
@@ -654,7 +655,9 @@ TEST_F(TitleScreenDeathTest, AMissingSkyTextureIsAnInitError)
             fake_texloader::fail_on("data/textures/sky_city_night_env.png");
             TitleScreen t(*game, true);
         },
-        ::testing::ExitedWithCode(1), "Error during title init:  ");
+        // The texture's error names its own file, not the scene's.
+        ::testing::ExitedWithCode(1),
+        "Error during title init:  Error loading texture file [^\n]*sky_city_night_env.png\n");
 }
 
 TEST_F(TitleScreenTest, AMissingTitleModelThrows)
