@@ -134,13 +134,16 @@ void GameLoop::draw_sky_and_flash()
     glCallList(sky_sphere_dl);
     if (lightning_flash == 0)
         return;
-    // Brightens the sky; light 3 lights what follows.
+    // Brightens the sky; light 3 lights what follows. Unlit, so that the rectangle is white and
+    // each colour d of the sky becomes 2d - d².
     open_overlay();
+    glDisable(GL_LIGHTING);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR);
     glRectf(0.0f, 0.0f, OVERLAY_W, OVERLAY_H);
     glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
     close_overlay();
 }
 
