@@ -153,12 +153,36 @@ private:
     void shooter_input(Controller& contr, MarbleShooter& shooter);
     void apply_menu_line(MenuLines& lines);  // applies the changed line by its display name
     void processing();
+    void update_title();
+    void fade_in_arena();
+    void fade_out_arena();
+    void clear_match();
     void intro_processing();
+    void update_lightning();
+    void update_score_fade();
+    void update_shooters();
+    void update_bodies();
     void update_pressure_warning();
     void reset_puck(bool fade_in);
     bool no_cheats();
 
-    void draw();
+    void draw();                       // compose_frame(), then vertical sync and the flip
+    void compose_frame();              // the whole frame into the back buffer
+    void start_cross_fade();
+    void draw_title_pass(bool fading);
+    void draw_arena_pass();
+    void draw_sky_and_flash();
+    void draw_scores();
+    void mask_floor();
+    void relight_arena();
+    void draw_reflection_and_scene();
+    void draw_shooters();
+    void draw_shadows();
+    void draw_bodies();
+    void draw_overlay_texts();
+    void draw_frame_rate();
+    void draw_pressure_text();
+    void end_cross_fade();
     void draw_reflection();
     void draw_score(int player, int score, float alpha);
     void draw_winner_text();

@@ -53,173 +53,243 @@ void blend_alpha()
 
 void GameLoop::draw()
 {
-    const bool fading = game_alpha > 0.0f && game_alpha < 1.0f;
-    if (fading)
-        glClear(GL_ACCUM_BUFFER_BIT);
-
-    if (title) {
-        glDisable(GL_LIGHTING);
-        title->draw();
-        open_overlay();
-        const bool save_lights = game_alpha > 0.0f;
-        if (save_lights)
-            glPushAttrib(GL_LIGHTING_BIT);
-        title->draw2d();
-        if (save_lights)
-            glPopAttrib();
-        close_overlay();
-        if (fading)
-            glAccum(GL_ACCUM, 1.0f - game_alpha);
-    }
-
-    if (game_alpha > 0.0f) {
-        glClear(GL_DEPTH_BUFFER_BIT | (stenciling_on ? GL_STENCIL_BUFFER_BIT : 0));
-        glLoadIdentity();
-        cam.apply();
-        glEnable(GL_LIGHTING);
-
-        glCallList(sky_sphere_dl);
-
-        if (lightning_flash != 0) {
-            // Brightens the sky; light 3 lights what follows.
-            open_overlay();
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR);
-            glRectf(0.0f, 0.0f, OVERLAY_W, OVERLAY_H);
-            glDisable(GL_BLEND);
-            close_overlay();
-        }
-
-        if (score_alpha != 0.0f) {
-            glDisable(GL_LIGHTING);
-            glEnable(GL_BLEND);
-            draw_score(0, static_cast<int>(p1_score), score_alpha);
-            draw_score(1, static_cast<int>(p2_score), score_alpha);
-            glEnable(GL_LIGHTING);
-            glDisable(GL_BLEND);
-        }
-
-        if (stenciling_on) {
-            // Stencil 1 wherever the floor shows: the mirror image and the shadows stay inside it.
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_ALWAYS, 1, 1);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-            glCallList(board_floor_dl);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glStencilFunc(GL_EQUAL, 1, 1);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-            glDisable(GL_STENCIL_TEST);
-        }
-
-        const bool save_lights = game_alpha < 1.0f;
-        if (save_lights) {
-            glPushAttrib(GL_LIGHTING_BIT);
-            if (scene)
-                scene->resend_lights();  // the title screen's drawing changed the lights
-            if (lightning_flash == 0)
-                glDisable(GL_LIGHT3);
-        }
-
-        if (reflections_on) {
-            draw_reflection();
-            blend_alpha();
-            // The scene's transparency comes from the lit colour, so the mirror image shows
-            // through the floor.
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-        }
-
-        glCallList(scene_dl);
-
-        if (reflections_on) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glDisable(GL_BLEND);
-        }
-
-        glPushAttrib(GL_TEXTURE_BIT);
-        if (sky_tex_env)
-            sky_tex_env->bind();
-        marble_shooter[0]->draw();
-        marble_shooter[1]->draw();
-
-        if (shadows_on) {
-            glColor4f(0.0f, 0.0f, 0.0f, 0.2f);
-            glDisable(GL_LIGHTING);
-            blend_alpha();
-            glDepthMask(GL_FALSE);
-            glPolygonOffset(-10.0f, -10.0f);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            if (stenciling_on)
-                glEnable(GL_STENCIL_TEST);
-            for (float const* m : shadowers) {
-                glPushMatrix();
-                glMultMatrixf(m);
-                for (Marble* body : marbles)
-                    body->draw(true);
-                glPopMatrix();
-            }
-            glEnable(GL_LIGHTING);
-            glDisable(GL_BLEND);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glDepthMask(GL_TRUE);
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            if (stenciling_on)
-                glDisable(GL_STENCIL_TEST);
-        }
-
-        if (!marbles.empty()) {
-            marbles.front()->setup_env();
-            for (Marble* body : marbles)
-                body->draw(false);
-        }
-
-        if (game_state == WINNER)
-            draw_winner_text();
-
-        glPopAttrib();
-        if (save_lights)
-            glPopAttrib();
-    }
-
-    open_overlay();
-    if (show_fps_flag && glfont) {
-        glEnable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-        allegro_gl_printf(glfont, 0, 10, 0, makecol(255, 255, 255), "Fps: %d", fps.load());
-        glDisable(GL_BLEND);
-    }
-    if (game_alpha > 0.0f && show_pressure_text != 0) {
-        const float pulse = 0.5f + 0.5f * std::sin(ptext_t);
-        const GLfloat colour[4] = {1.0f, 0.0f, 0.0f, pulse};
-        glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE0);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
-        glEnable(GL_BLEND);
-        draw_text_center("Pressure!", 320.0f, show_pressure_text == 2 ? 430.0f : 50.0f, 4, FT_MAIN);
-        glPopAttrib();
-    }
-    close_overlay();
-
-    if (fading) {
-        glAccum(GL_ACCUM, game_alpha);
-        glAccum(GL_RETURN, 1.0f);
-    }
-
+    compose_frame();
     if (vsync_on)
         vsync();
     allegro_gl_flip();
+}
+
+// The frame in the back buffer: the title, the arena and the overlay texts, the title and the
+// arena blended through the accumulation buffer while one fades into the other.
+void GameLoop::compose_frame()
+{
+    const bool fading = game_alpha > 0.0f && game_alpha < 1.0f;
+    if (fading)
+        start_cross_fade();
+    if (title)
+        draw_title_pass(fading);
+    if (game_alpha > 0.0f)
+        draw_arena_pass();
+    draw_overlay_texts();
+    if (fading)
+        end_cross_fade();
+}
+
+void GameLoop::start_cross_fade()
+{
+    glClear(GL_ACCUM_BUFFER_BIT);
+}
+
+// The title's share of the cross-fade is accumulated here, the arena's in end_cross_fade.
+void GameLoop::draw_title_pass(bool fading)
+{
+    glDisable(GL_LIGHTING);
+    title->draw();
+    open_overlay();
+    const bool save_lights = game_alpha > 0.0f;
+    if (save_lights)
+        glPushAttrib(GL_LIGHTING_BIT);
+    title->draw2d();
+    if (save_lights)
+        glPopAttrib();
+    close_overlay();
+    if (fading)
+        glAccum(GL_ACCUM, 1.0f - game_alpha);
+}
+
+void GameLoop::draw_arena_pass()
+{
+    glClear(GL_DEPTH_BUFFER_BIT | (stenciling_on ? GL_STENCIL_BUFFER_BIT : 0));
+    glLoadIdentity();
+    cam.apply();
+    glEnable(GL_LIGHTING);
+
+    draw_sky_and_flash();
+    if (score_alpha != 0.0f)
+        draw_scores();
+    if (stenciling_on)
+        mask_floor();
+
+    const bool save_lights = game_alpha < 1.0f;
+    if (save_lights) {
+        glPushAttrib(GL_LIGHTING_BIT);
+        relight_arena();
+    }
+    draw_reflection_and_scene();
+
+    glPushAttrib(GL_TEXTURE_BIT);
+    draw_shooters();
+    if (shadows_on)
+        draw_shadows();
+    draw_bodies();
+    if (game_state == WINNER)
+        draw_winner_text();
+    glPopAttrib();
+    if (save_lights)
+        glPopAttrib();
+}
+
+void GameLoop::draw_sky_and_flash()
+{
+    glCallList(sky_sphere_dl);
+    if (lightning_flash == 0)
+        return;
+    // Brightens the sky; light 3 lights what follows. Unlit, so that the rectangle is white and
+    // each colour d of the sky becomes 2d - d².
+    open_overlay();
+    glDisable(GL_LIGHTING);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR);
+    glRectf(0.0f, 0.0f, OVERLAY_W, OVERLAY_H);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    close_overlay();
+}
+
+void GameLoop::draw_scores()
+{
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    draw_score(0, static_cast<int>(p1_score), score_alpha);
+    draw_score(1, static_cast<int>(p2_score), score_alpha);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+
+// Stencil 1 wherever the floor shows: the mirror image and the shadows stay inside it.
+void GameLoop::mask_floor()
+{
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glCallList(board_floor_dl);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_STENCIL_TEST);
+}
+
+// While the title still shows, its drawing has changed the lights: the arena's are sent again,
+// light 3 only while a flash is lit.
+void GameLoop::relight_arena()
+{
+    if (scene)
+        scene->resend_lights();
+    if (lightning_flash == 0)
+        glDisable(GL_LIGHT3);
+}
+
+void GameLoop::draw_reflection_and_scene()
+{
+    if (!reflections_on) {
+        glCallList(scene_dl);
+        return;
+    }
+    draw_reflection();
+    blend_alpha();
+    // The scene's transparency comes from the lit colour, so the mirror image shows through the
+    // floor.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+    glCallList(scene_dl);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_BLEND);
+}
+
+// The shooters with the arena's environment texture bound; the caller saves the texture state.
+void GameLoop::draw_shooters()
+{
+    if (sky_tex_env)
+        sky_tex_env->bind();
+    marble_shooter[0]->draw();
+    marble_shooter[1]->draw();
+}
+
+// Every body once per arena light, flattened onto the floor, in see-through black.
+void GameLoop::draw_shadows()
+{
+    glColor4f(0.0f, 0.0f, 0.0f, 0.2f);
+    glDisable(GL_LIGHTING);
+    blend_alpha();
+    glDepthMask(GL_FALSE);
+    glPolygonOffset(-10.0f, -10.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    if (stenciling_on)
+        glEnable(GL_STENCIL_TEST);
+    for (float const* m : shadowers) {
+        glPushMatrix();
+        glMultMatrixf(m);
+        for (Marble* body : marbles)
+            body->draw(true);
+        glPopMatrix();
+    }
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (stenciling_on)
+        glDisable(GL_STENCIL_TEST);
+}
+
+void GameLoop::draw_bodies()
+{
+    if (marbles.empty())
+        return;
+    marbles.front()->setup_env();
+    for (Marble* body : marbles)
+        body->draw(false);
+}
+
+void GameLoop::draw_overlay_texts()
+{
+    open_overlay();
+    if (show_fps_flag && glfont)
+        draw_frame_rate();
+    if (game_alpha > 0.0f && show_pressure_text != 0)
+        draw_pressure_text();
+    close_overlay();
+}
+
+void GameLoop::draw_frame_rate()
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+    allegro_gl_printf(glfont, 0, 10, 0, makecol(255, 255, 255), "Fps: %d", fps.load());
+    glDisable(GL_BLEND);
+}
+
+// Red glyphs that blink with the pulse, at the end of the side under pressure: player 2's at the
+// top, player 1's at the bottom.
+void GameLoop::draw_pressure_text()
+{
+    const float pulse = 0.5f + 0.5f * std::sin(ptext_t);
+    const GLfloat colour[4] = {1.0f, 0.0f, 0.0f, pulse};
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE0);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_CONSTANT);
+    glEnable(GL_BLEND);
+    draw_text_center("Pressure!", 320.0f, show_pressure_text == 2 ? 430.0f : 50.0f, 4, FT_MAIN);
+    glPopAttrib();
+}
+
+// The arena's share of the cross-fade, then the sum: (1 - game_alpha) x title + game_alpha x arena.
+void GameLoop::end_cross_fade()
+{
+    glAccum(GL_ACCUM, game_alpha);
+    glAccum(GL_RETURN, 1.0f);
 }
 
 // The mirror image under the floor: everything above it, mirrored in y, drawn only where the

@@ -27,59 +27,92 @@ const float PI = 3.14159265358979f;
 
 void GameLoop::processing()
 {
-    if (title) {
-        title->processing();
-        if (title->done()) {
-            game_alpha += FADE_STEP;
-            if (game_alpha >= 1.0f) {
-                game_alpha = 1.0f;
-                delete title;
-                title = nullptr;
-                if (scene)
-                    scene->resend_lights();  // the title screen's drawing changed the lights
-                glDisable(GL_LIGHT3);
-            }
-        }
-        if (game_state == QUITTING && game_alpha > 0.0f) {
-            game_alpha -= FADE_STEP;
-            if (game_alpha <= 0.0f)
-                game_alpha = 0.0f;
-            if (game_alpha == 0.0f) {
-                for (Marble* m : marbles)
-                    delete m;
-                marbles.clear();
-                marble_shooter[0]->clear_marbles();
-                marble_shooter[1]->clear_marbles();
-                marble_shooter[0]->set_angle(0.0f);
-                marble_shooter[1]->set_angle(1.0f);
-                reset_puck(false);
-                init_members(true);
-            }
-        }
-    }
-
+    if (title)
+        update_title();
     if (game_alpha <= 0.0f)
-        return;
+        return;  // while only the title screen shows, the arena stands still
 
     intro_processing();
+    if (arena_theme == ARENA_STORM && lightning_on && game_state != INTRO_1)
+        update_lightning();
+    update_score_fade();
+    if (game_state == PLAY || game_state == WAIT || game_state == WINNER)
+        update_shooters();
+    update_bodies();
+    update_pressure_warning();
+}
 
-    if (arena_theme == ARENA_STORM && lightning_on && game_state != INTRO_1) {
-        const int likelihood = num_lgtn_flashes == 0 ? 20 : 10;
-        if (lightning_flash == 0 && (logic_time % 200 <= 9 || num_lgtn_flashes != 0)) {
-            if (game_rand() % likelihood == 0) {
-                lightning_flash = logic_time;
-                if (num_lgtn_flashes == 0)
-                    num_lgtn_flashes = game_rand() % 4 + 1;
-                glEnable(GL_LIGHT3);
-            }
-        }
-        if (lightning_flash != 0 && logic_time - lightning_flash > 5) {
-            --num_lgtn_flashes;
-            lightning_flash = 0;
-            glDisable(GL_LIGHT3);
+// The title screen's update, and the cross-fade into the match once New Game is confirmed or
+// out of it once the player has left the match.
+void GameLoop::update_title()
+{
+    title->processing();
+    if (title->done())
+        fade_in_arena();
+    if (game_state == QUITTING && game_alpha > 0.0f)
+        fade_out_arena();
+}
+
+void GameLoop::fade_in_arena()
+{
+    game_alpha += FADE_STEP;
+    if (game_alpha < 1.0f)
+        return;
+    game_alpha = 1.0f;
+    delete title;
+    title = nullptr;
+    if (scene)
+        scene->resend_lights();  // the title screen's drawing changed the lights
+    glDisable(GL_LIGHT3);
+}
+
+void GameLoop::fade_out_arena()
+{
+    game_alpha -= FADE_STEP;
+    if (game_alpha <= 0.0f)
+        game_alpha = 0.0f;
+    if (game_alpha == 0.0f)
+        clear_match();
+}
+
+// Once the arena has faded out: no bodies but a fresh puck, the shooters at their starting
+// angles, and the members of a match at their start; the settings stay.
+void GameLoop::clear_match()
+{
+    for (Marble* m : marbles)
+        delete m;
+    marbles.clear();
+    marble_shooter[0]->clear_marbles();
+    marble_shooter[1]->clear_marbles();
+    marble_shooter[0]->set_angle(0.0f);
+    marble_shooter[1]->set_angle(1.0f);
+    reset_puck(false);
+    init_members(true);
+}
+
+// A burst's first flash may start only in the first 10 ticks of every 200, its later flashes at
+// any time; a flash lasts 6 ticks and lights light 3 meanwhile.
+void GameLoop::update_lightning()
+{
+    const int likelihood = num_lgtn_flashes == 0 ? 20 : 10;
+    if (lightning_flash == 0 && (logic_time % 200 <= 9 || num_lgtn_flashes != 0)) {
+        if (game_rand() % likelihood == 0) {
+            lightning_flash = logic_time;
+            if (num_lgtn_flashes == 0)
+                num_lgtn_flashes = game_rand() % 4 + 1;
+            glEnable(GL_LIGHT3);
         }
     }
+    if (lightning_flash != 0 && logic_time - lightning_flash > 5) {
+        --num_lgtn_flashes;
+        lightning_flash = 0;
+        glDisable(GL_LIGHT3);
+    }
+}
 
+// The score fades after a goal; once it is gone and so are the bodies, a new puck fades in.
+void GameLoop::update_score_fade()
+{
     if (score_alpha != 0.0f) {
         score_alpha -= SCORE_FADE_STEP;
         if (score_alpha < 0.0f)
@@ -87,12 +120,18 @@ void GameLoop::processing()
     }
     if (score_alpha == 0.0f && game_state == WAIT && marbles.empty())
         reset_puck(true);
+}
 
-    if (game_state == PLAY || game_state == WAIT || game_state == WINNER) {
-        marble_shooter[0]->processing();
-        marble_shooter[1]->processing();
-    }
+void GameLoop::update_shooters()
+{
+    marble_shooter[0]->processing();
+    marble_shooter[1]->processing();
+}
 
+// Every ordered pair of free bodies that touch is offered to the first of them; then each body
+// moves, and goes once it is done.
+void GameLoop::update_bodies()
+{
     for (auto i = marbles.begin(); i != marbles.end();) {
         Marble* body = *i;
         for (Marble* other : marbles) {
@@ -107,8 +146,6 @@ void GameLoop::processing()
             ++i;
         }
     }
-
-    update_pressure_warning();
 }
 
 // The "Pressure!" warning while the puck is deep in the half of a player whose opponent needs

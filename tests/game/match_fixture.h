@@ -10,6 +10,7 @@
 
 struct MatchTestAccess {
     static void processing(GameLoop& g) { g.processing(); }
+    static void compose_frame(GameLoop& g) { g.compose_frame(); }  // the frame, without the flip
     static void input(GameLoop& g) { g.input(); }
     static void reset_puck(GameLoop& g, bool fade_in) { g.reset_puck(fade_in); }
     static void apply_menu_line(GameLoop& g, MenuLines& lines) { g.apply_menu_line(lines); }

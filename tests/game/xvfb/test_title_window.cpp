@@ -4,71 +4,35 @@
 // "Press start!" is drawn, in the platform's font. With KORVANADE_TITLE_FRAMES set to a folder the
 // frames are written there as PPM images.
 
-#include "gameloop.h"
 #include "korvanade.h"
-#include "menu.h"
-#include "mm3dlib/model.h"
-#include "mm3d_filters.h"
-#include "mm3d_texfilters.h"
-#include "music.h"
-#include "rootmenu.h"
 #include "titlescreen.h"
-#include "tests/game/game_content.h"
 #include "tests/game/title_frame.h"
+#include "tests/game/xvfb/game_window.h"
 
 #include <gtest/gtest.h>
 
-#include <GL/glew.h>
-
 // After GoogleTest: AllegroGL brings in Xlib, whose None macro GoogleTest's headers define as a name.
 #include <allegro.h>
-#include <alleggl.h>
-#include <aldumb.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-// The game's window and its game object, in the build's run folder beside its data.
-class TitleWindowTest : public ::testing::Test {
+// The game's window and its game object, with a title screen of the test's own.
+class TitleWindowTest : public GameWindowTest {
 protected:
-    void SetUp() override
-    {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(game_content::run_folder());
-        ASSERT_EQ(allegro_init(), 0);
-        ASSERT_EQ(install_keyboard(), 0);
-        ASSERT_EQ(install_allegro_gl(), 0);
-        ASSERT_EQ(install_timer(), 0);
-        dumb_register_packfiles();  // the title's music is read through the platform's files
-        static const int filters = std_texture_filters_init() + std_filters_init();
-        (void)filters;
-        set_video_config(SR_640_480, 1);
-        set_video_mode();
-        game.reset(new GameLoop(nullptr));
-    }
     void TearDown() override
     {
         title.reset();
-        game.reset();
-        model_free_primitives();  // the element pools keep what the models gave back
-        music_shutdown();
-        allegro_exit();
-        std::filesystem::current_path(previous);
+        GameWindowTest::TearDown();
     }
 
     // One frame as the game draws it, read back before the flip.
     void draw_frame(const std::string& name)
     {
         title_frame::compose(*title);
-        glReadBuffer(GL_BACK);
-        picture.read();
-        allegro_gl_flip();
+        read_back_buffer();
         picture.save("window_" + name);
     }
 
@@ -80,10 +44,7 @@ protected:
             title->processing();
     }
 
-    std::filesystem::path previous;
-    std::unique_ptr<GameLoop> game;
     std::unique_ptr<TitleScreen> title;
-    title_frame::Picture picture;
 };
 
 // "Press start!" shows for 20 ticks and hides for 20, at (210, 60) scaled by 2.5.
