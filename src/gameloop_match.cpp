@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "freed_memory.h"
 #include "gameloop.h"
 #include "korvanade.h"
 #include "marble.h"
@@ -35,6 +36,7 @@ void GameLoop::processing()
                 game_alpha = 1.0f;
                 delete title;
                 title = nullptr;
+                release_freed_memory();  // the title screen's scene, models and textures
                 if (scene)
                     scene->resend_lights();  // the title screen's drawing changed the lights
                 glDisable(GL_LIGHT3);
@@ -54,6 +56,7 @@ void GameLoop::processing()
                 marble_shooter[1]->set_angle(1.0f);
                 reset_puck(false);
                 init_members(true);
+                release_freed_memory();  // the match's bodies, and the new title screen's loading
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <exception>
 #include <vector>
 
+#include "freed_memory.h"
 #include "gameloop.h"
 #include "gameoptions.h"
 #include "mm3d_filters.h"
@@ -279,6 +280,7 @@ void reset_video_mode()
     game_loop->re_init(true);
     set_video_mode();
     game_loop->re_init(false);
+    release_freed_memory();  // the old context's resources and the new title screen's loading
 }
 
 void set_video_mode()
