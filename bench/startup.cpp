@@ -7,7 +7,9 @@
 //   moment on a pipe, read on the same monotonic clock; the child is then ended.
 // - Resident memory (VmRSS in /proc/PID/status) of the title screen some seconds after its first
 //   frame, and of a match started with -skiptitle once its intro flight (about 4.3 s) is over and
-//   play has gone on for some seconds.
+//   play has gone on for some seconds; beside them that of a bare AllegroGL window with the game's
+//   mode (bench_bare_window, which only clears and flips), read as long after its first frame as
+//   the title's, so that the game's own share over the platform and the OpenGL driver shows.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -211,10 +213,14 @@ int main(int, char** argv)
     timing::MeanWorst const spread = timing::mean_and_worst(ms);
     std::printf("  mean %.1f ms, worst %.1f ms\n", spread.mean, spread.worst);
 
+    double const bare_rss = settled_rss(BARE_WINDOW_EXECUTABLE, probe, {}, TITLE_SETTLE_SECONDS);
     double const title_rss = settled_rss(game, probe, options, TITLE_SETTLE_SECONDS);
     double const match_rss = settled_rss(game, probe, {"-mute", "-skiptitle"}, MATCH_SETTLE_SECONDS);
     std::printf("resident memory (VmRSS), default options, 800x600 window, -mute:\n");
-    std::printf("  title screen, %.0f s after its first frame:         %7.1f MiB\n", TITLE_SETTLE_SECONDS, title_rss);
-    std::printf("  match (-skiptitle), %.0f s after its first frame:  %7.1f MiB\n", MATCH_SETTLE_SECONDS, match_rss);
-    return title_rss < 0.0 || match_rss < 0.0 ? 1 : 0;
+    std::printf("  bare AllegroGL window, %.0f s after its first frame: %7.1f MiB\n", TITLE_SETTLE_SECONDS, bare_rss);
+    std::printf("  title screen, %.0f s after its first frame:          %7.1f MiB, %+.1f MiB over the bare window\n",
+                TITLE_SETTLE_SECONDS, title_rss, title_rss - bare_rss);
+    std::printf("  match (-skiptitle), %.0f s after its first frame:   %7.1f MiB, %+.1f MiB over the bare window\n",
+                MATCH_SETTLE_SECONDS, match_rss, match_rss - bare_rss);
+    return bare_rss < 0.0 || title_rss < 0.0 || match_rss < 0.0 ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "freed_memory.h"
 #include "gameoptions.h"
 #include "korvanade.h"
 #include "marble.h"
@@ -394,6 +395,7 @@ void GameLoop::set_arena_theme(ArenaTheme atheme)
     bool const human = marble_shooter[1]->is_human();
     MarbleShooter::AI_TYPE const level = marble_shooter[1]->get_ai();
     init_scene();
+    release_freed_memory();  // the old arena's scene, sky textures and shooters
     marble_shooter[1]->set_ai(level);
     marble_shooter[1]->set_human(human);
 }

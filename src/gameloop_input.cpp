@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "freed_memory.h"
 #include "gameloop.h"
 #include "korvanade.h"
 #include "marble.h"
@@ -48,6 +49,7 @@ void GameLoop::input()
         else
             title->skip_to_menu();
         set_state(QUITTING);
+        release_freed_memory();  // what building the title screen decoded and let go
         // The press that left the match is spent: the title screen must not take it as its own
         // cancel once the arena has faded out.
         controller1.down(Controller::CANCEL, true);

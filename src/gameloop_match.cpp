@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "freed_memory.h"
 #include "gameloop.h"
 #include "korvanade.h"
 #include "marble.h"
@@ -61,6 +62,7 @@ void GameLoop::fade_in_arena()
     game_alpha = 1.0f;
     delete title;
     title = nullptr;
+    release_freed_memory();  // the title screen's scene, models and textures
     if (scene)
         scene->resend_lights();  // the title screen's drawing changed the lights
     glDisable(GL_LIGHT3);
@@ -88,6 +90,7 @@ void GameLoop::clear_match()
     marble_shooter[1]->set_angle(1.0f);
     reset_puck(false);
     init_members(true);
+    release_freed_memory();  // the match's bodies, and the new title screen's loading
 }
 
 // A burst's first flash may start only in the first 10 ticks of every 200, its later flashes at

@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "freed_memory.h"
 #include "gameloop.h"
 #include "gameoptions.h"
 #include "mm3d_filters.h"
@@ -361,6 +362,7 @@ void reset_video_mode()
     game_loop->re_init(true);
     set_video_mode();
     game_loop->re_init(false);
+    release_freed_memory();  // the old context's resources and the new title screen's loading
     game_rebuilding = false;
 }
 
