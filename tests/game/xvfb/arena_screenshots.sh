@@ -24,7 +24,8 @@ shoot() {
     status=1
   fi
   import -window root "$out/$name.png"
-  # The game has no quit key in a match: stop it, by force once it ignores the request.
+  # Escape in a match only leads back to the title: end the game by signal, by force if it is
+  # still running a second later.
   kill "$pid" 2>/dev/null
   sleep 1
   kill -KILL "$pid" 2>/dev/null
