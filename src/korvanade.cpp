@@ -155,6 +155,12 @@ int korvanade_main(int argc, char** argv)
 
 void init_prog()
 {
+#ifdef __GLIBC__
+    // glibc raises its mmap threshold each time a large block is freed, so later large blocks
+    // come from the heap, whose freed pages stay resident; with a fixed threshold, blocks from
+    // 128 KiB up (decoded images, the driver's copies) are mapped alone and unmapped when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::set_terminate(win32_terminate);
     std_texture_filters_init();
     std_filters_init();
