@@ -10,9 +10,9 @@
 // prints a line a minute and a summary. It also reads the resident memory and the heap in use of
 // every match at the same point, 5 s into its play: the first match's figures are the start-up
 // figures, and the third match's are the figures once the game has warmed up, with the title
-// screen and the arena each built and drawn twice. Resident memory grows by some 40 MiB over the
-// first matches while the heap in use stays within a few MiB: the OpenGL driver keeps the code it
-// compiles for what it draws, and the allocator keeps freed memory; memory sampled at other points
+// screen and the arena each built and drawn twice. Resident memory grows by some 10 MiB over the
+// first two matches, as the heap in use does: the OpenGL driver keeps the code it compiles for
+// what it draws, and the allocator keeps some freed memory; memory sampled at other points
 // swings with the title screen's load and release. It exits with status 1, saying why, when a
 // later match's resident memory or heap exceeds the warmed-up figure by more than 5%, the logic
 // rate was off 85 a second by more than 0.5%, or no logic update ran for more than a second.
